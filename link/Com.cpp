@@ -64,6 +64,7 @@ bool Com::open(const ComConfig& config, LibCom* owner)
     m_device->setReceiveDoneCallback(&Com::deviceReceiveDoneCallback);
     m_device->setReceiveIntoCallback(&Com::deviceReceiveIntoCallback);
     comRegistry().insert(m_device, this);
+    connect(m_device, &ComDevice_ETH::connectFailed, this, [this] { emit ConnectFailed(this); });
     const bool opened = m_device->open(&m_config);
     if (m_kind == COM_KIND_CONTROL)
         m_requestTimer.start();

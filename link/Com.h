@@ -92,6 +92,7 @@ public:
 signals:
     void Inited(Com* com);
     void Closed(Com* com);
+    void ConnectFailed(Com* com);
     void DataComDataRecv(Com* com, bool ok, uint msgID, QByteArray* recvData);
     void RequestUnanswered(Com* com, uint msgID);
 

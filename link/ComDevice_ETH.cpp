@@ -142,6 +142,12 @@ void ComDevice_ETH::onTcpDisconed()
     ComClosed();
 }
 
+void ComDevice_ETH::onTcpError()
+{
+    if (m_tcp && m_tcp->state() == QAbstractSocket::UnconnectedState && !status()->test(COM_STATUS_CONNECTED))
+        emit connectFailed();
+}
+
 void ComDevice_ETH::onTcpRecved()
 {
     if (m_tcp)
@@ -166,6 +172,7 @@ void ComDevice_ETH::connectClientSocket()
 {
     connect(m_tcp, &QTcpSocket::connected, this, &ComDevice_ETH::onTcpConed);
     connect(m_tcp, &QTcpSocket::disconnected, this, &ComDevice_ETH::onTcpDisconed);
+    connect(m_tcp, &QTcpSocket::errorOccurred, this, &ComDevice_ETH::onTcpError);
     // channelReadyRead, unlike readyRead, is also raised while a slot of the socket is running
     // a nested event loop, so a handler that waits for further messages gets them.
     connect(m_tcp, &QTcpSocket::channelReadyRead, this, &ComDevice_ETH::onTcpRecved);

@@ -17,6 +17,11 @@ public:
     explicit ComDevice_ETH(QObject* parent = nullptr);
     ~ComDevice_ETH() override;
 
+signals:
+    // A client's connection attempt ended without a connection (refused, unreachable, aborted by
+    // the system); nothing else reports it.
+    void connectFailed();
+
 protected:
     bool openPort() override;
     void closePort() override;
@@ -34,6 +39,7 @@ private slots:
     void onTcpDisconed();
     void onTcpRecved();
     void onUdpRecved();
+    void onTcpError();
 
 private:
     bool isTcp() const;

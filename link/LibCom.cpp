@@ -85,6 +85,10 @@ Com* LibCom::replaceCom(Com* old, int kind)
     auto* com = new Com(kind, 0, this);
     connect(com, &Com::Inited, this, &LibCom::onConnected);
     connect(com, &Com::Closed, this, &LibCom::onClosed);
+    connect(com, &Com::ConnectFailed, this, [this](Com* failed) {
+        if (failed == m_control)
+            emit AMTMachineNetWorkConnectFailed();
+    });
     return com;
 }
 
@@ -189,6 +193,21 @@ void LibCom::reopenDataCom(int index, const MachineAddress& address)
 bool LibCom::isNetWorkConnected() const
 {
     return m_controlUp;
+}
+
+void LibCom::abortControlCom()
+{
+    if (!m_control)
+        return;
+    const QSignalBlocker quiet(m_control);
+    m_control->abortDevice();
+    m_controlUp = false;
+}
+
+void LibCom::withdrawGroupsQuestion()
+{
+    if (m_control)
+        m_control->removeRequest(AMT_CMD_SAMPLE_GROUPS_NUM);
 }
 
 int LibCom::dataComIndex(const Com* com) const

@@ -54,6 +54,12 @@ public:
     // towards the instrument: a run that stops leaves none open for the next one.
     void closeDataComs();
     bool isNetWorkConnected() const;
+    // Drops the control connection, or its attempt under way, at once and without a signal: a
+    // link that answers nothing is given up as lost, an attempt that never connects is ended.
+    void abortControlCom();
+    // The groups question of a start that was dropped is not asked again: an answer to it
+    // would come after the next start's question and be taken for that one's.
+    void withdrawGroupsQuestion();
     // Bytes received on the data connections so far; moves while a transfer makes progress.
     qint64 dataBytesArrived() const;
 
@@ -118,6 +124,8 @@ public slots:
 signals:
     void AMTMachineNetWorkConnected();
     void AMTMachineNetWorkClosed();
+    // The control connection's attempt ended without a connection.
+    void AMTMachineNetWorkConnectFailed();
     void AMTMachineDataComNetworkConnected();
     void AMTMachineDataComClosed();
     void AMTMachineExportLogComNetworkConnected();

@@ -6,8 +6,10 @@ QString runWarning(RunPhase::Phase phase)
 {
     switch (phase) {
     case RunPhase::Sampling:
-        return QStringLiteral("仪器正在采集，关闭程序后仪器将继续采集，本站已传回的数据将被删除，"
-                              "各组数据仍保存在仪器中，可通过数据导出读回。");
+        // Each next group is started from here: without the program the run ends with the group
+        // being sampled.
+        return QStringLiteral("仪器正在采集，关闭程序后仪器只采完当前这一组，本站其余各组不再采集；"
+                              "已采集的各组数据仍保存在仪器中，可通过数据导出读回，本站已传回的数据将被删除。");
     case RunPhase::TrialRun:
         return QStringLiteral("仪器正在试采，关闭程序后试采数据将不会保存。");
     case RunPhase::Offline:

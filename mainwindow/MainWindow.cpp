@@ -42,6 +42,13 @@ namespace {
 
 const char *const programVersion = "1.0.1";
 
+// The phases whose station record names stations of the project that its save will write.
+bool recordsProjectStations(RunPhase::Phase phase)
+{
+    return phase == RunPhase::Sampling || phase == RunPhase::Offline || phase == RunPhase::OverWater
+           || phase == RunPhase::SaveChoice;
+}
+
 // The caption buttons keep their symbol-font codes as texts ("0" minimise, "1" maximise,
 // "2" restore, "r" close); that font is not installed here, so they show these icons.
 const QString minimizeIcon = QStringLiteral(":/Icon/window-minimize.svg");
@@ -117,6 +124,9 @@ MainWindow::MainWindow(QWidget *parent)
     samplingMarginMs = SamplingWatchMarginMs;
     connect(samplingWatch, &QTimer::timeout, this, &MainWindow::onSamplingOverdue);
     startWatch = new StartWatch(this);
+    connectWatch = new QTimer(this);
+    connectWatch->setSingleShot(true);
+    connect(connectWatch, &QTimer::timeout, this, &MainWindow::onConnectFailed);
     connect(startWatch, &StartWatch::notificationOverdue, this, &MainWindow::onStartNotificationOverdue);
     connect(startWatch, &StartWatch::statusOverdue, this, &MainWindow::onStartStatusOverdue);
     connectLink();
@@ -246,6 +256,7 @@ void MainWindow::connectLink()
 {
     connect(libCom, &LibCom::AMTMachineNetWorkConnected, this, &MainWindow::onSlotNetWorkConnected);
     connect(libCom, &LibCom::AMTMachineNetWorkClosed, this, &MainWindow::onSlotNetWorkDisconnected);
+    connect(libCom, &LibCom::AMTMachineNetWorkConnectFailed, this, &MainWindow::onConnectFailed);
     connect(libCom, &LibCom::AMTMachineAdjustTimeOver, this, &MainWindow::onSlotAdjustTimeOver);
     connect(libCom, &LibCom::AMTMachineErrorCode, this, &MainWindow::onSlotErrorCode);
     connect(libCom, &LibCom::AMTMachineSystemInfo, this, &MainWindow::onSlotSystemInfo);
@@ -485,6 +496,9 @@ void MainWindow::setSamplingWatchMargin(int ms)
 // the phase changes, so a group's own buttons stay as the group left them.
 void MainWindow::enterPhase(RunPhase::Phase phase)
 {
+    if (dataModelIndex)
+        dataModelIndex->markRecordedStations(recordsProjectStations(phase) ? stationSampleInfo : StationSampleInfo(),
+                                             stationNumAutoConfig.StationNumAutoStepSize);
     if (phase == runPhase.phase()) {
         runPhase.enter(phase);
         return;

@@ -15,6 +15,7 @@
 #include "common/SystemInfo.h"
 #include "mainwindow/DataComRetry.h"
 #include "mainwindow/ReadBackGroups.h"
+#include "mainwindow/RunStartRules.h"
 #include "mainwindow/RunPhase.h"
 
 #include <QDateTime>
@@ -79,6 +80,10 @@ public:
     void setSamplingWatchMargin(int ms);
     // Tests shorten the time a start notification, and then the status asked about it, is awaited.
     void setStartWatchInterval(int ms);
+    // Tests shorten the wait for the control connection to come up, and the silence after which
+    // a connection that answers no status request is taken as lost.
+    void setConnectWaitInterval(int ms);
+    void setSilentLinkInterval(int ms);
 
     // "systemConfig.ini" in the application folder (UTF-8): read once at construction, written on
     // closing, on a new hardware version and on confirmed tasks. What is refused at reading is
@@ -219,6 +224,11 @@ private:
     void connectProjectTree();
 
     // Connection
+    void onConnectFailed();
+    void dropSilentLink();
+    bool offerStopOfForeignRun(int workStatus);
+    void askToStopForeignRun();
+    bool offerStopBeforeStart();
     void startStatusPoll();
     void requestErrorWord();
     void handleErrorWord(uint32_t errorCode);
@@ -229,6 +239,8 @@ private:
     bool refuseUnlessIdle();
     void startSampleRun(bool preSample);
     bool passesStartChecks(bool preSample);
+    bool refuseRunStations(const LineStationEntry &entry);
+    QList<SampleInfo> stationRecords(bool preSample, int line, double station) const;
     void buildStationRecord(bool preSample, int lineNum, double stationNum);
     void stepStationNum();
     void endOfflineRun();
@@ -315,6 +327,12 @@ private:
     DataComRetry dataComRetry;
     MachineStatus lastMachineStatus;
     bool connecting = false;
+    QTimer *connectWatch = nullptr; // an attempt that never connects is given up
+    int connectWaitMs = 10000;
+    static constexpr int minUnansweredPolls = 3;
+    int silentLinkMs = 30000;
+    int unansweredPolls = 0;      // status requests of the poll since the last report
+    bool foreignRunAsked = false; // the stop of a run the window did not start was offered
     bool handlingErrorWord = false;
     StationSampleInfo stationSampleInfo;
     SampleInfo currentSampleInfo;
@@ -374,6 +392,7 @@ private:
     void repeatOverWaterStation();
     void endOverWaterRepetition();
     void dropWaitingStart();
+    void clearStartRequest();
     void leaveMaintenanceWhenClosed(QProgressDialog *busy);
     void updateSaveEnabled();
     void showGroupButtons();

@@ -14,6 +14,7 @@
 #include "shell/OperatorPrompt.h"
 #include "ui_MainWindow.h"
 
+#include <QDebug>
 #include <QSettings>
 #include <QTimer>
 
@@ -22,7 +23,8 @@
 
 namespace {
 const QString hardwareVersionKey = QStringLiteral("SystemConfig/HardwareVer");
-}
+constexpr int busyWorkStatus = 1;
+} // namespace
 
 // A second click while connected or while the connection is being made does nothing.
 void MainWindow::connnectNetwork()
@@ -35,6 +37,29 @@ void MainWindow::connnectNetwork()
         return;
     }
     connecting = true;
+    connectWatch->start(connectWaitMs);
+}
+
+// An instrument still starting refuses at once; an address that answers nothing is given up
+// after the wait. Either way the next click tries again.
+void MainWindow::onConnectFailed()
+{
+    if (!connecting)
+        return;
+    connecting = false;
+    connectWatch->stop();
+    libCom->abortControlCom();
+    OperatorPrompt::critical(this, tr("网络错误"), connectFailedText());
+}
+
+void MainWindow::setConnectWaitInterval(int ms)
+{
+    connectWaitMs = ms;
+}
+
+void MainWindow::setSilentLinkInterval(int ms)
+{
+    silentLinkMs = ms;
 }
 
 void MainWindow::disconnectNetwork()
@@ -54,6 +79,9 @@ void MainWindow::disconnectNetwork()
 void MainWindow::onSlotNetWorkConnected()
 {
     connecting = false;
+    connectWatch->stop();
+    unansweredPolls = 0;
+    foreignRunAsked = false;
     poweringOff = false;
     libCom->sendGetSystemInfo();
     setNetworkUiState(true);
@@ -71,6 +99,7 @@ void MainWindow::onSlotNetWorkConnected()
 void MainWindow::onSlotNetWorkDisconnected()
 {
     connecting = false;
+    connectWatch->stop();
     leftRunStopping = false;
     setNetworkUiState(false);
     endStartOnLostConnection();
@@ -96,6 +125,7 @@ void MainWindow::onSlotNetWorkDisconnected()
 
 void MainWindow::startStatusPoll()
 {
+    unansweredPolls = 0;
     statusPollTimer->start(pollIntervalMs);
 }
 
@@ -180,11 +210,13 @@ void MainWindow::onSlotProjectConfiged()
 void MainWindow::onSlotMachineStatus(void *status)
 {
     std::memcpy(&lastMachineStatus, status, sizeof(MachineStatus));
+    unansweredPolls = 0;
     const StatusErrorBits bits = statusErrorBits(stickyErrorBits, lastMachineStatus);
     stickyErrorBits = bits.stickyBits;
     ui->tbtnStartSample->setEnabled(bits.startEnabled);
     formStatusBar->setMachineStatus(lastMachineStatus);
-    if (stopRunLeftOnInstrument(lastMachineStatus.workStatus) || decideOverdueStart(lastMachineStatus.workStatus))
+    if (stopRunLeftOnInstrument(lastMachineStatus.workStatus) || decideOverdueStart(lastMachineStatus.workStatus)
+        || offerStopOfForeignRun(lastMachineStatus.workStatus))
         return;
     switch (statusReportAction(lastMachineStatus.workStatus, runPhase.startWaits())) {
     case StatusReportAction::DropStart:
@@ -222,6 +254,44 @@ bool MainWindow::stopRunLeftOnInstrument(int workStatus)
         return false;
     leftRunStopping = true;
     libCom->sendSampleStop();
+    return true;
+}
+
+// The instrument runs what this window did not start (a run of the program before it was closed
+// or restarted, or one given up here) and refuses every start until it ends: the operator is told
+// and may stop it, once while it stays busy. A start waiting for the status is dropped.
+bool MainWindow::offerStopOfForeignRun(int workStatus)
+{
+    if (workStatus != busyWorkStatus) {
+        foreignRunAsked = false;
+        return false;
+    }
+    if (runPhase.explainsBusyInstrument() || std::exchange(foreignRunAsked, true))
+        return false;
+    if (runPhase.startWaits())
+        dropWaitingStart();
+    askToStopForeignRun();
+    return true;
+}
+
+// The stop keeps the groups the instrument has stored; busy reports are quiet until it is idle,
+// and the idle report then goes on as usual (the project configuration first).
+void MainWindow::askToStopForeignRun()
+{
+    if (askYesNo(tr("温馨提示"), foreignRunStopQuestion()) != QMessageBox::Yes || !libCom->isNetWorkConnected()
+        || runPhase.explainsBusyInstrument())
+        return;
+    leftRunStopping = true;
+    libCom->sendSampleStop();
+}
+
+// A start clicked while the instrument is known busy with such a run offers the stop again.
+bool MainWindow::offerStopBeforeStart()
+{
+    if (!connected || leftRunStopping || lastMachineStatus.workStatus != busyWorkStatus
+        || runPhase.explainsBusyInstrument())
+        return false;
+    askToStopForeignRun();
     return true;
 }
 
@@ -267,15 +337,30 @@ void MainWindow::onSlotDeviceErrorFlagClear()
     OperatorPrompt::critical(nullptr, tr("仪器状态提醒"), tr("仪器错误标志清除成功！"));
 }
 
+// A link that goes quiet without closing (a cut cable, a dead battery) closes nothing here: after
+// a few status requests and the silence bound without any report it is taken as lost.
 void MainWindow::onTimeOut()
 {
     if (libCom->isNetWorkConnected()) {
+        ++unansweredPolls;
+        if (unansweredPolls > minUnansweredPolls && qint64(unansweredPolls - 1) * pollIntervalMs >= silentLinkMs) {
+            dropSilentLink();
+            return;
+        }
         libCom->sendGetMachineStatus();
         connected = true;
         return;
     }
     statusPollTimer->stop();
     connected = false;
+}
+
+void MainWindow::dropSilentLink()
+{
+    qWarning().noquote() << unansweredPolls - 1 << "status requests unanswered: the connection is taken as lost";
+    statusPollTimer->stop();
+    libCom->abortControlCom();
+    onSlotNetWorkDisconnected();
 }
 
 void MainWindow::refreshNetworkState()

@@ -45,7 +45,7 @@ bool MainWindow::refuseUnlessIdle()
     if (refuseIn(RunPhase::Start))
         return true;
     if (!hasUnsavedRun())
-        return false;
+        return offerStopBeforeStart();
     OperatorPrompt::warning(nullptr, tr("提醒"), RunPhase::refusalText(RunPhase::Start));
     return true;
 }
@@ -93,6 +93,8 @@ bool MainWindow::passesStartChecks(bool preSample)
         return false;
     }
     const LineStationEntry entry = lineStationFromTexts(lineText, stationText);
+    if (refuseRunStations(entry))
+        return false;
     if (!asksSameLineStation(entry, lastLineNum, lastStationNum, !dataModelIndex->isProjectEmpty()))
         return true;
     if (askYesNo(tr("温馨提示"), sameLineStationQuestion()) == QMessageBox::Yes)
@@ -101,10 +103,24 @@ bool MainWindow::passesStartChecks(bool preSample)
     return false;
 }
 
-void MainWindow::buildStationRecord(bool preSample, int lineNum, double stationNum)
+// A station number the save would refuse strands the run's groups on the instrument: such a run
+// does not start.
+bool MainWindow::refuseRunStations(const LineStationEntry &entry)
 {
-    const int line = preSample ? PreSampleLineNum : lineNum;
-    const double station = preSample ? 0.0 : stationNum;
+    StationSampleInfo planned;
+    planned.LineNum = entry.line;
+    planned.StationNum = entry.station;
+    planned.sampleInfoList = stationRecords(false, entry.line, entry.station);
+    const QString refusal = dataModelIndex->runStationsRefusal(planned, stationNumAutoConfig.StationNumAutoStepSize);
+    if (refusal.isEmpty())
+        return false;
+    OperatorPrompt::critical(nullptr, tr("提醒"), refusal);
+    return true;
+}
+
+// One record per task, as the instrument is asked to sample them.
+QList<SampleInfo> MainWindow::stationRecords(bool preSample, int line, double station) const
+{
     QList<SampleInfo> records;
     for (const CtrlParam &task : qAsConst(taskList)) {
         SampleInfo info;
@@ -115,13 +131,20 @@ void MainWindow::buildStationRecord(bool preSample, int lineNum, double stationN
         info.WatchMachineMode = formSystemInfo->watchMachineType();
         records.append(info);
     }
+    return records;
+}
+
+void MainWindow::buildStationRecord(bool preSample, int lineNum, double stationNum)
+{
+    const int line = preSample ? PreSampleLineNum : lineNum;
+    const double station = preSample ? 0.0 : stationNum;
     stationSampleInfo.ProjectName = projectConfig.ProjectName;
     stationSampleInfo.ProjectId = projectConfig.ProjectId;
     stationSampleInfo.MachineID = 0;
     stationSampleInfo.LineNum = line;
     stationSampleInfo.StationNum = station;
     stationSampleInfo.GPS_Latitude = stationSampleInfo.GPS_Longtitude = stationSampleInfo.GPS_Elevation = 0.0;
-    stationSampleInfo.sampleInfoList = records;
+    stationSampleInfo.sampleInfoList = stationRecords(preSample, line, station);
 }
 
 // Only the answer to a groups request of a waiting start is taken.
@@ -144,9 +167,17 @@ void MainWindow::onSlotStationSampleGroupsNum(int count)
 void MainWindow::dropWaitingStart()
 {
     startWatch->stop();
-    runPhase.setGroupStep(RunPhase::NoGroup);
+    clearStartRequest();
     if (runPhase.phase() == RunPhase::OverWater)
         endOverWaterRepetition();
+}
+
+// A groups question left without its answer is not asked again.
+void MainWindow::clearStartRequest()
+{
+    if (runPhase.groupStep() == RunPhase::GroupsAsked)
+        libCom->withdrawGroupsQuestion();
+    runPhase.setGroupStep(RunPhase::NoGroup);
 }
 
 // Only the start of a group asked for is taken; a repeated notification changes nothing.
@@ -197,7 +228,7 @@ void MainWindow::onSlotStopSampleAction()
         return;
     // A groups answer still on its way must not start the next over-water station.
     if (runPhase.startRequested())
-        runPhase.setGroupStep(RunPhase::NoGroup);
+        clearStartRequest();
     stopSent = true;
     libCom->sendSampleStop();
 }

@@ -43,6 +43,13 @@ bool RunPhase::isRun() const
     return online(current) || current == Offline || current == OverWater;
 }
 
+bool RunPhase::explainsBusyInstrument() const
+{
+    if (isRun() || current == ReadBack || current == Maintenance)
+        return true;
+    return step != NoGroup && step != StartAsked;
+}
+
 void RunPhase::enter(Phase phase)
 {
     current = phase;

@@ -51,6 +51,22 @@ const QString &busyStartText()
     return text;
 }
 
+const QString &foreignRunStopQuestion()
+{
+    static const QString text =
+        QStringLiteral("仪器正在采集，但不是本程序正在进行的采集（可能是程序关闭或重启前开始的采集），"
+                       "采集结束前不能开始新的采集。\n是否停止仪器采集？停止后仪器中已采集的各组数据仍然保留，"
+                       "可通过数据导出读回。");
+    return text;
+}
+
+const QString &connectFailedText()
+{
+    static const QString text =
+        QStringLiteral("控制通信端口连接失败！请确认仪器已开机、网线接好后重新连接。");
+    return text;
+}
+
 IdleReportAction idleReportAction(bool projectConfigured, bool projectOpen, bool startWaits)
 {
     if (projectConfigured)

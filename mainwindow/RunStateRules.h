@@ -28,6 +28,10 @@ enum class StatusReportAction {
 };
 StatusReportAction statusReportAction(int workStatus, bool startWaits);
 const QString &busyStartText();
+// The question (title "温馨提示") when the instrument samples a run the window did not start.
+const QString &foreignRunStopQuestion();
+// The critical box (title "网络错误") when the control connection does not come up.
+const QString &connectFailedText();
 
 // What an idle report sends: the groups request when a start waits on a configured project,
 // the project configuration while an open project is not configured yet.

@@ -110,6 +110,12 @@ public:
     // are as before, and reason says why.
     bool saveStationTempSampleData(StationSampleInfo &record, StationNumAutoConfig step, int dropTasks,
                                    QString *reason = nullptr);
+    // Why a run of the record (its tasks, line and station) could not be saved for a station
+    // number the save would write; empty when every one names a folder of its own.
+    QString runStationsRefusal(const StationSampleInfo &record, double step);
+    // The stations a run of the record writes while it runs and waits for its save: a rename of
+    // their line or of one of them is refused meanwhile. An empty record marks none.
+    void markRecordedStations(const StationSampleInfo &record, double step);
 
     // Station and line numbers that a rename accepts.
     static constexpr int minimumNumber = -999999;
@@ -216,6 +222,7 @@ private:
     void askAboutUnsavedSamples(const QList<SampleInfo> &unsaved);
 
     // Checks made before an operation changes anything.
+    static QList<double> runStations(const StationSampleInfo &record, double step);
     bool checkPieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces, QString *reason);
     QString stationNumberRefusal(int line, double station, double leaving);
     QString sharedFolderRefusal(int line, double station, double leaving);
@@ -268,6 +275,7 @@ private:
     QTreeWidgetItem *clickedItem = nullptr;
     FloatDataExporter *floatExporter = nullptr;
     quint64 exportOperation = 0;
+    QList<quint64> recordingOperations;
     QString exportPlace; // "线<line>点<station>" of the running export
 };
 

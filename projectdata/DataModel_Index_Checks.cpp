@@ -44,18 +44,54 @@ void keepReadableFiles(SampleInfo &piece, QStringList &skipped)
     piece.channelFiles = files;
 }
 
-} // namespace
-
-// Every station a save writes to must name a folder of its own and have nothing running on it.
-bool DataModel_Index::checkPieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces,
-                                         QString *reason)
+// The record's station first, then each other station of the pieces once.
+QList<double> pieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces)
 {
     QList<double> stations{record.StationNum};
     for (const RunPiece &piece : pieces) {
         if (!stations.contains(piece.info.StationNum))
             stations.append(piece.info.StationNum);
     }
-    for (double station : qAsConst(stations)) {
+    return stations;
+}
+
+} // namespace
+
+// The stations the save of a run of the record's tasks would write, before anything is sampled.
+QList<double> DataModel_Index::runStations(const StationSampleInfo &record, double step)
+{
+    QList<RunPiece> pieces;
+    for (const SampleInfo &task : record.sampleInfoList)
+        pieces += RunSplitter::split(task, record, step);
+    return pieceStations(record, pieces);
+}
+
+QString DataModel_Index::runStationsRefusal(const StationSampleInfo &record, double step)
+{
+    for (double station : runStations(record, step)) {
+        const QString refusal = stationNumberRefusal(record.LineNum, station, station);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
+}
+
+void DataModel_Index::markRecordedStations(const StationSampleInfo &record, double step)
+{
+    for (quint64 id : qAsConst(recordingOperations))
+        operations.end(id);
+    recordingOperations.clear();
+    if (record.sampleInfoList.isEmpty())
+        return;
+    for (double station : runStations(record, step))
+        recordingOperations.append(operations.begin(StationOperations::Recording, record.LineNum, station, nullptr));
+}
+
+// Every station a save writes to must name a folder of its own and have nothing running on it.
+bool DataModel_Index::checkPieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces,
+                                         QString *reason)
+{
+    for (double station : pieceStations(record, pieces)) {
         QString refusal = stationNumberRefusal(record.LineNum, station, station);
         if (refusal.isEmpty())
             refusal = operations.conflict(StationOperations::Save, record.LineNum, station);

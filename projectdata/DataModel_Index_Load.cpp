@@ -301,6 +301,7 @@ void DataModel_Index::closeProject()
     waitForCalculations();
     ++projectGeneration;
     operations.clear();
+    recordingOperations.clear();
     clear();
     clickedItem = nullptr;
     selectedLineRow = -1;

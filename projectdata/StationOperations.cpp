@@ -9,6 +9,8 @@ namespace {
 bool compatible(StationOperations::Kind a, StationOperations::Kind b)
 {
     using K = StationOperations;
+    if (a == K::Recording || b == K::Recording)
+        return (a == K::Recording ? b : a) != K::Rename;
     // An export only reads the channel files it listed when it started.
     if (a == K::Export || b == K::Export) {
         const StationOperations::Kind other = a == K::Export ? b : a;
@@ -23,7 +25,8 @@ QString kindText(StationOperations::Kind kind)
                                         QT_TRANSLATE_NOOP("StationOperations", "导出浮点数"),
                                         QT_TRANSLATE_NOOP("StationOperations", "修改点线号"),
                                         QT_TRANSLATE_NOOP("StationOperations", "转换阻抗图方向"),
-                                        QT_TRANSLATE_NOOP("StationOperations", "保存数据")};
+                                        QT_TRANSLATE_NOOP("StationOperations", "保存数据"),
+                                        QT_TRANSLATE_NOOP("StationOperations", "采集数据")};
     return QCoreApplication::translate("StationOperations", texts[kind]);
 }
 

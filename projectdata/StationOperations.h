@@ -10,7 +10,8 @@
 class StationOperations
 {
 public:
-    enum Kind { Calculation, Export, Rename, Conversion, Save };
+    // Recording: a run samples for the station, or waits for its save; it only keeps renames out.
+    enum Kind { Calculation, Export, Rename, Conversion, Save, Recording };
 
     // Registers the operation on one station, or on every station of the line when wholeLine; its
     // id, or 0 with refusal set to the operator's message when a conflicting one runs.

@@ -374,7 +374,8 @@ void TestE2ePhase::closeDuringARunWarnsOfIt_data()
 {
     QTest::addColumn<bool>("online");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("online") << true << "仪器正在采集，关闭程序后仪器将继续采集";
+    // Each next group is started by the program: without it the run ends with the current group.
+    QTest::newRow("online") << true << "仪器正在采集，关闭程序后仪器只采完当前这一组，本站其余各组不再采集；已采集的各组数据";
     QTest::newRow("offline") << false << "仪器正在离线采集，关闭程序后仪器将继续采集";
 }
 

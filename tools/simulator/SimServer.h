@@ -33,6 +33,9 @@ public:
     bool send(int port, uint32_t id, const QByteArray &payload);
     bool isDrained(int port) const;
     void disconnectPort(int port);
+    // Listens, or stops listening, as the plan's refuse rules say now (also done before each
+    // frame on the control port).
+    void applyRefusals();
 
     SimJournal &journal() { return log; }
     SimFaultPlan &faults() { return plan; }
@@ -49,7 +52,6 @@ private:
     void onFrame(SimLink *link, const SimFrame &frame, const QByteArray &raw);
     void onClosed(SimLink *link);
     void drop(int port);
-    void applyRefusals();
 
     QTcpServer *servers[SimPortCount] = {};
     SimLink *links[SimPortCount] = {};
