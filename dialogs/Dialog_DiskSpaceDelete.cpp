@@ -1,6 +1,7 @@
 #include "dialogs/Dialog_DiskSpaceDelete.h"
 
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QHBoxLayout>
@@ -53,6 +54,8 @@ Dialog_DiskSpaceDelete::Dialog_DiskSpaceDelete(QWidget *parent)
 
     connect(deleteButton, &QPushButton::clicked, this, &Dialog_DiskSpaceDelete::onDelete);
     connect(cancelButton, &QPushButton::clicked, this, &Dialog_DiskSpaceDelete::onDeleteCancel);
+    // Enter in the tree asks the deletion question, which answers "否" to Enter.
+    letEnterConfirm(deleteButton);
     connect(treeView, &QTreeView::clicked, this, &Dialog_DiskSpaceDelete::onTreeViewClicked);
 }
 
@@ -155,7 +158,8 @@ void Dialog_DiskSpaceDelete::onDelete()
         OperatorPrompt::warning(this, tr("提醒"), tr("未选择任何删除项,请设置！"));
         return;
     }
-    if (OperatorPrompt::question(nullptr, tr("温馨提示"), tr("确认要删除仪器内部空间中所选的数据(工程/线/点)?")))
+    if (OperatorPrompt::question(nullptr, tr("温馨提示"), tr("确认要删除仪器内部空间中所选的数据(工程/线/点)?"),
+                                 DefaultAnswer::No))
         emit signalDeletePushButtonClicked(&request);
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/ComboPopupViews.h"
 #include "dialogs/DeviceListing.h"
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
 #include <limits>
@@ -38,6 +39,7 @@ Dialog_ExportData::Dialog_ExportData(QWidget *parent)
     stationNum = noSelection;
     connect(ui->pushButton_ExportDara, &QPushButton::clicked, this, &Dialog_ExportData::onExportDara);
     connect(ui->pushButton_CancelExport, &QPushButton::clicked, this, &Dialog_ExportData::onCancelExport);
+    letEnterConfirm(ui->pushButton_ExportDara);
     connect(ui->comboBox_SelectLine, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Dialog_ExportData::selectLineChanged);
 }

@@ -6,6 +6,7 @@
 #include "common/Global_Variables.h"
 #include "dialogs/ComboPopupViews.h"
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ Dialog_InputsSetting::Dialog_InputsSetting(QWidget *parent)
 {
     ui->setupUi(this);
     installComboPopupViews(this);
+    letEnterConfirm(ui->pushButton_Sure);
     channelInputsConfig = ChannelInputsConfig();
     refreshInputCalibrationList();
 }

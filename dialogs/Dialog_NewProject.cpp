@@ -4,6 +4,7 @@
 
 #include "common/Clock.h"
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ Dialog_NewProject::Dialog_NewProject(QWidget *parent)
     connect(ui->btn_Confirm, &QPushButton::clicked, this, &Dialog_NewProject::NewProject);
     connect(ui->btn_ProjectDir, &QPushButton::clicked, this, &Dialog_NewProject::selectProjectDir);
     connect(ui->btn_Cancel, &QPushButton::clicked, this, &Dialog_NewProject::realClose);
+    letEnterConfirm(ui->btn_Confirm, {ui->btn_ProjectDir});
 }
 
 Dialog_NewProject::~Dialog_NewProject()

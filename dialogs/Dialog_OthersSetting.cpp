@@ -1,6 +1,8 @@
 #include "dialogs/Dialog_OthersSetting.h"
 
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
+#include "shell/OperatorPrompt.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -8,8 +10,19 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Every digit of the step, without an exponent: what is shown is what a confirmation stores.
+QString stepText(double step)
+{
+    return QString::number(step, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
 
 Dialog_OthersSetting::Dialog_OthersSetting(QWidget *parent)
     : QDialog(parent)
@@ -44,6 +57,7 @@ Dialog_OthersSetting::Dialog_OthersSetting(QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &Dialog_OthersSetting::realClose);
     connect(autoCheckBox, &QCheckBox::toggled, stepLineEdit, &QLineEdit::setEnabled);
     stepLineEdit->setEnabled(autoCheckBox->isChecked());
+    letEnterConfirm(confirmButton);
 }
 
 Dialog_OthersSetting::~Dialog_OthersSetting() = default;
@@ -65,12 +79,19 @@ void Dialog_OthersSetting::setStationNumAutoConfig(StationNumAutoConfig config)
 {
     stationNumAutoConfig = config;
     autoCheckBox->setChecked(config.StationNumAutoEnable);
-    stepLineEdit->setText(QString::number(config.StationNumAutoStepSize, 'g', 6));
+    stepLineEdit->setText(stepText(config.StationNumAutoStepSize));
     emit signalStationNumAutoConfig(stationNumAutoConfig);
 }
 
+// The validator lets an empty field or a lone sign through while it is being typed; neither is a step.
 void Dialog_OthersSetting::confirm()
 {
+    bool number = false;
+    stepLineEdit->text().toDouble(&number);
+    if (!number) {
+        OperatorPrompt::critical(this, tr("参数错误"), tr("步长必须是-65535到65536之间的整数，请重新输入！"));
+        return;
+    }
     emit signalStationNumAutoConfig(getStationNumAutoConfig());
     mayClose = true;
     close();

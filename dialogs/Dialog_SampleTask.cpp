@@ -8,6 +8,7 @@
 #include "common/ListLookup.h"
 #include "dialogs/ComboPopupViews.h"
 #include "dialogs/DialogCloseGuard.h"
+#include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QHeaderView>
@@ -115,6 +116,7 @@ Dialog_SampleTask::Dialog_SampleTask(QWidget *parent)
     connect(ui->btn_Cancel, &QPushButton::clicked, this, &Dialog_SampleTask::onClickCancel);
     connect(ui->btn_AddTask, &QPushButton::clicked, this, &Dialog_SampleTask::onAddTask);
     connect(ui->btn_DeleteTask, &QPushButton::clicked, this, &Dialog_SampleTask::onDeleteTask);
+    letEnterConfirm(ui->btn_Confirm, {ui->btn_AddTask, ui->btn_EditTask, ui->btn_DeleteTask, ui->btn_Cancel});
     connect(ui->checkBox_Hx, &QCheckBox::toggled, this, &Dialog_SampleTask::onHxChanged);
     connect(ui->checkBox_Hy, &QCheckBox::toggled, this, &Dialog_SampleTask::onHyChanged);
     ui->btn_EditTask->setToolTip(tr("多选-只修改电极距\n单选-可修改所有参数"));

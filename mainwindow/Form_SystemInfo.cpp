@@ -80,7 +80,8 @@ void Form_SystemInfo::onSlotComboboxWatchMachineChanged(int index)
     if (mode == currentMode)
         return;
     const bool confirmed = OperatorPrompt::question(
-        nullptr, tr("温馨提示"), tr("修改观测装置可能会删除现有采集任务列表，请确认是否修改观测装置？"));
+        nullptr, tr("温馨提示"), tr("修改观测装置可能会删除现有采集任务列表，请确认是否修改观测装置？"),
+        DefaultAnswer::No);
     if (!confirmed) {
         ui->comboBox_SampleMode->setCurrentIndex(ui->comboBox_SampleMode->findData(currentMode));
         return;

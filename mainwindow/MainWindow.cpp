@@ -181,9 +181,10 @@ void MainWindow::setApplicationDirOverride(const QString &dir)
     appDirPath = dir;
 }
 
-QMessageBox::StandardButton MainWindow::askYesNo(const QString &title, const QString &text)
+QMessageBox::StandardButton MainWindow::askYesNo(const QString &title, const QString &text,
+                                                 DefaultAnswer defaultAnswer)
 {
-    return OperatorPrompt::question(nullptr, title, text) ? QMessageBox::Yes : QMessageBox::No;
+    return OperatorPrompt::question(nullptr, title, text, defaultAnswer) ? QMessageBox::Yes : QMessageBox::No;
 }
 
 // The panels in their placeholders; the settings panels drive their views directly.

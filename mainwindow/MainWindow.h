@@ -17,6 +17,7 @@
 #include "mainwindow/ReadBackGroups.h"
 #include "mainwindow/RunStartRules.h"
 #include "mainwindow/RunPhase.h"
+#include "shell/OperatorPrompt.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -69,8 +70,10 @@ public:
     // same as setting appDirPath before the window is built.
     static void setApplicationDirOverride(const QString &dir);
 
-    // The window's yes/no question ("是"/"否", question icon, no parent); closing the box counts as No.
-    static QMessageBox::StandardButton askYesNo(const QString &title, const QString &text);
+    // The window's yes/no question ("是"/"否", question icon, no parent); closing the box counts as No,
+    // Enter gives the default answer.
+    static QMessageBox::StandardButton askYesNo(const QString &title, const QString &text,
+                                                DefaultAnswer defaultAnswer = DefaultAnswer::No);
 
     // Tests shorten the status poll and the data-connection wait.
     void setTimerIntervals(int statusPollMs, int dataComMs);

@@ -154,7 +154,7 @@ void MainWindow::handleErrorWord(uint32_t errorCode)
     for (const ErrorReactionStep &step : reaction.steps) {
         bool restart = step.followUp == ErrorFollowUp::Restart;
         if (step.showsBox && step.kind == ErrorBoxKind::RestartQuestion)
-            restart = OperatorPrompt::question(nullptr, step.title, step.text);
+            restart = OperatorPrompt::question(nullptr, step.title, step.text, DefaultAnswer::No);
         else if (step.showsBox && step.kind == ErrorBoxKind::Warning)
             OperatorPrompt::warning(nullptr, step.title, step.text);
         else if (step.showsBox)

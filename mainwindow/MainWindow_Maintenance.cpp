@@ -53,7 +53,7 @@ void MainWindow::onSlotMachineSettingAction()
 {
     if (refuseUnconnected(connected) || refuseIn(RunPhase::StorageManagement))
         return;
-    if (askYesNo(tr("温馨提示"), tr("请确认是否进入仪器内存管理操作?")) != QMessageBox::Yes
+    if (askYesNo(tr("温馨提示"), tr("请确认是否进入仪器内存管理操作?"), DefaultAnswer::Yes) != QMessageBox::Yes
         || !answerStillApplies(RunPhase::StorageManagement))
         return;
     libCom->sendGetDiskSpaceFile();
@@ -113,7 +113,7 @@ void MainWindow::onSlotExportLogFileAction()
 {
     if (refuseUnconnected(connected))
         return;
-    if (askYesNo(tr("温馨提示"), tr("请确认是否导出Log文件?")) != QMessageBox::Yes)
+    if (askYesNo(tr("温馨提示"), tr("请确认是否导出Log文件?"), DefaultAnswer::Yes) != QMessageBox::Yes)
         return;
     statusPollTimer->stop();
     libCom->sendExportLog();
@@ -124,7 +124,7 @@ void MainWindow::onSlotPowerOffAction()
 {
     if (refuseIn(RunPhase::PowerOff))
         return;
-    if (askYesNo(tr("温馨提示"), tr("请确认是否关闭仪器电源?")) != QMessageBox::Yes
+    if (askYesNo(tr("温馨提示"), tr("请确认是否关闭仪器电源?"), DefaultAnswer::No) != QMessageBox::Yes
         || !answerStillApplies(RunPhase::PowerOff))
         return;
     statusPollTimer->stop();

@@ -199,7 +199,7 @@ void MainWindow::onClickBtnClose()
 {
     QString question = closeQuestion();
     for (;;) {
-        if (askYesNo(tr("温馨提示"), question) != QMessageBox::Yes)
+        if (askYesNo(tr("温馨提示"), question, DefaultAnswer::No) != QMessageBox::Yes)
             return;
         const QString now = closeQuestion();
         if (now == question)

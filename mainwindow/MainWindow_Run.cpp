@@ -97,7 +97,7 @@ bool MainWindow::passesStartChecks(bool preSample)
         return false;
     if (!asksSameLineStation(entry, lastLineNum, lastStationNum, !dataModelIndex->isProjectEmpty()))
         return true;
-    if (askYesNo(tr("温馨提示"), sameLineStationQuestion()) == QMessageBox::Yes)
+    if (askYesNo(tr("温馨提示"), sameLineStationQuestion(), DefaultAnswer::Yes) == QMessageBox::Yes)
         return true;
     OperatorPrompt::warning(nullptr, tr("提醒"), tr("请修改线点号！"));
     return false;
@@ -222,7 +222,7 @@ void MainWindow::onSlotStopSampleAction()
 {
     if (refuseIn(RunPhase::Stop))
         return;
-    if (askYesNo(tr("温馨提示"), tr("请确认是否停止采集?")) != QMessageBox::Yes)
+    if (askYesNo(tr("温馨提示"), tr("请确认是否停止采集?"), DefaultAnswer::No) != QMessageBox::Yes)
         return;
     if (!answerStillApplies(RunPhase::Stop))
         return;
@@ -283,7 +283,7 @@ void MainWindow::stepStationNum()
     const SteppedStation next = steppedStation(ui->lineEdit_StationNum->text().toDouble(), watchMachineType,
                                                stationNumAutoConfig, firstTask);
     if (next.tooLong)
-        askYesNo(tr("温馨提示"), tr("点号长度超出限制，请注意修改"));
+        askYesNo(tr("温馨提示"), tr("点号长度超出限制，请注意修改"), DefaultAnswer::Yes);
     if (stationNumAutoConfig.StationNumAutoEnable)
         ui->lineEdit_StationNum->setText(stationNumText(next.station));
 }

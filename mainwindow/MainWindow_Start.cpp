@@ -62,7 +62,8 @@ void MainWindow::onStartStatusOverdue()
         return;
     const int group = taskIndex + 1;
     endUnstartedGroup();
-    if (askYesNo(tr("温馨提示"), tr("仪器没有回应第%1组的开始采集，是否停止仪器采集?").arg(group))
+    if (askYesNo(tr("温馨提示"), tr("仪器没有回应第%1组的开始采集，是否停止仪器采集?").arg(group),
+                 DefaultAnswer::No)
             != QMessageBox::Yes
         || !libCom->isNetWorkConnected())
         return;

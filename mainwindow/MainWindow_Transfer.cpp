@@ -413,7 +413,7 @@ void MainWindow::onSlotUnsaveDataAction()
         return;
     const QString question = tr("放弃保存将删除本站采集的数据，仪器中的本站数据也将一并删除，"
                                 "无法再通过数据导出读回。\n请确认是否放弃保存?");
-    if (askYesNo(tr("温馨提示"), question) != QMessageBox::Yes || refuseIn(RunPhase::Discard))
+    if (askYesNo(tr("温馨提示"), question, DefaultAnswer::No) != QMessageBox::Yes || refuseIn(RunPhase::Discard))
         return;
     libCom->sendUnsaveData();
     clearDataViews();

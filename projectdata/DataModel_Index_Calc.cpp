@@ -167,7 +167,7 @@ void DataModel_Index::offerRecalculation(int line, double station, const QString
     const QString text = tr("线%1点%2存储的阻抗数据已损坏，未显示：\n%3\n\n是否重新计算该测点的阻抗数据？")
                              .arg(line)
                              .arg(StationNumberText::text(station), damaged.join(QLatin1Char('\n')));
-    if (OperatorPrompt::question(nullptr, tr("提示"), text))
+    if (OperatorPrompt::question(nullptr, tr("提示"), text, DefaultAnswer::Yes))
         startStationRecalculation(line, station);
 }
 

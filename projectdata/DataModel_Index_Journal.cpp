@@ -21,7 +21,7 @@ void offerToSetAside(const QString &projectDir, const QString &dataDir, QSqlData
                             "程序没有改动任何文件。\n\n是否把它移到%1.bad（保留备查）？移开后将检查工程文件夹，"
                             "并允许保存数据和修改点线号。选择“否”则保留它，保存数据和修改点线号仍被拒绝。")
             .arg(record, why);
-    if (!OperatorPrompt::question(nullptr, DataModel_Index::tr("提示"), question))
+    if (!OperatorPrompt::question(nullptr, DataModel_Index::tr("提示"), question, DefaultAnswer::Yes))
         return;
     QString aside;
     QString error;

@@ -367,7 +367,7 @@ void DataModel_Index::askAboutUnsavedSamples(const QList<SampleInfo> &unsaved)
         lines << describe(recording);
     const QString text = tr("以下采样数据不符合保存规则，没有保存到工程：\n%1\n\n是否删除这些临时文件？选择“否”则保留在%2。")
                              .arg(lines.join(QLatin1Char('\n')), tempFileDir());
-    if (OperatorPrompt::question(nullptr, tr("提示"), text))
+    if (OperatorPrompt::question(nullptr, tr("提示"), text, DefaultAnswer::No))
         removeTempFiles(unsaved);
 }
 

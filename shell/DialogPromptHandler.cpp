@@ -11,7 +11,9 @@ PromptAnswer askYesNo(QWidget *parent, const PromptRequest &request)
 {
     QMessageBox box(QMessageBox::Question, request.title, request.text, QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QObject::tr("是"), QMessageBox::YesRole);
-    box.addButton(QObject::tr("否"), QMessageBox::NoRole);
+    QPushButton *no = box.addButton(QObject::tr("否"), QMessageBox::NoRole);
+    box.setDefaultButton(request.defaultAnswer == DefaultAnswer::No ? no : yes);
+    box.setEscapeButton(no);
     box.exec();
     PromptAnswer answer;
     answer.accepted = box.clickedButton() == yes;

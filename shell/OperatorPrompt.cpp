@@ -32,9 +32,12 @@ void OperatorPrompt::critical(QWidget *parent, const QString &title, const QStri
     ask(parent, {PromptRequest::Critical, title, text, QString(), QString()});
 }
 
-bool OperatorPrompt::question(QWidget *parent, const QString &title, const QString &text)
+bool OperatorPrompt::question(QWidget *parent, const QString &title, const QString &text,
+                              DefaultAnswer defaultAnswer)
 {
-    return ask(parent, {PromptRequest::Question, title, text, QString(), QString()}).accepted;
+    PromptRequest request{PromptRequest::Question, title, text, QString(), QString()};
+    request.defaultAnswer = defaultAnswer;
+    return ask(parent, request).accepted;
 }
 
 QString OperatorPrompt::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,

@@ -5,6 +5,10 @@
 
 class QWidget;
 
+// The answer Enter gives to a yes/no question: "否" wherever "是" destroys, stops or switches
+// something off. Escape always answers "否".
+enum class DefaultAnswer { Yes, No };
+
 // What the program asks the operator.
 struct PromptRequest
 {
@@ -16,6 +20,7 @@ struct PromptRequest
     QString filter;  // file chooser's name filter
     int minimum = 0; // integer input's range
     int maximum = 0;
+    DefaultAnswer defaultAnswer = DefaultAnswer::No; // a question's default button
 };
 
 struct PromptAnswer
@@ -40,8 +45,9 @@ public:
     static void information(QWidget *parent, const QString &title, const QString &text);
     static void warning(QWidget *parent, const QString &title, const QString &text);
     static void critical(QWidget *parent, const QString &title, const QString &text);
-    // True when the operator answers "是".
-    static bool question(QWidget *parent, const QString &title, const QString &text);
+    // True when the operator answers "是"; Enter gives the default answer.
+    static bool question(QWidget *parent, const QString &title, const QString &text,
+                         DefaultAnswer defaultAnswer = DefaultAnswer::No);
     // The entered text; ok reports whether the operator confirmed.
     static QString getText(QWidget *parent, const QString &title, const QString &label,
                            const QString &text = QString(), bool *ok = nullptr);

@@ -1,7 +1,9 @@
 #include "dialogs/Dialog_DiskSpaceDelete.h"
 #include "ScriptedPrompt.h"
+#include "WhenShown.h"
 
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -37,6 +39,8 @@ private slots:
     void noEmitsNothingAndKeepsChecks();
     void cancelClosesThenEmits();
     void escapeAndTitleBarKeepItOpen();
+    void keysNeverDelete_data();
+    void keysNeverDelete();
     void repeatedListingsKeepOneModel();
 
 private:
@@ -184,6 +188,42 @@ void TestDiskSpaceDelete::escapeAndTitleBarKeepItOpen()
     dialog->mayClose = true;
     dialog->close();
     QVERIFY(!dialog->isVisible());
+}
+
+void TestDiskSpaceDelete::keysNeverDelete_data()
+{
+    QTest::addColumn<int>("answerKey");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// Return in the tree asks the deletion question in the real box; Return or Escape there
+// deletes nothing.
+void TestDiskSpaceDelete::keysNeverDelete()
+{
+    QFETCH(int, answerKey);
+    prompt->realQuestions = true;
+    int requested = 0;
+    connect(dialog, &Dialog_DiskSpaceDelete::signalDeletePushButtonClicked, this, [&] { ++requested; });
+    click(item(0));
+    QString asked;
+    actWhenShown<QMessageBox>(dialog, [&](QMessageBox *box) {
+        asked = box->text();
+        pressOnFocus(box, Qt::Key(answerKey));
+    });
+    bool openAfterAnswer = false;
+    QTimer::singleShot(0, dialog, [&] {
+        QVERIFY(activate(dialog));
+        dialog->findChild<QTreeView *>()->setFocus();
+        pressOnFocus(dialog, Qt::Key_Return);
+
+        openAfterAnswer = dialog->isVisible();
+        dialog->onDeleteCancel();
+    });
+    dialog->diskSpaceDeleteDialogShow();
+    QCOMPARE(asked, QString::fromUtf8("确认要删除仪器内部空间中所选的数据(工程/线/点)?"));
+    QVERIFY(openAfterAnswer);
+    QCOMPARE(requested, 0);
 }
 
 void TestDiskSpaceDelete::repeatedListingsKeepOneModel()

@@ -1,5 +1,6 @@
 #include "dialogs/Dialog_ExportData.h"
 #include "ScriptedPrompt.h"
+#include "WhenShown.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@ private slots:
     void preselectionAndItsReset();
     void cancelEmptiesTheBoxes();
     void titleBarKeepsOpenEscapeRejects();
+    void keysAfterChoosingALine_data();
+    void keysAfterChoosingALine();
     void listingWhileOpen_data();
     void listingWhileOpen();
 
@@ -198,6 +201,36 @@ void TestExportData::titleBarKeepsOpenEscapeRejects()
     QApplication::sendEvent(dialog, &escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(chosen->count(), 0);
+}
+
+void TestExportData::keysAfterChoosingALine_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+}
+
+// The line is chosen with the keyboard in its box; Return there is 导出数据, Escape cancels.
+void TestExportData::keysAfterChoosingALine()
+{
+    QFETCH(int, key);
+    QFETCH(bool, exported);
+    load("ProjectID:AMT_1 ProjectName:P\n");
+    showAndRun("P", "AMT_1", [&] {
+        QVERIFY(activate(dialog));
+        QComboBox *line = combo("comboBox_SelectLine");
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(line->currentText(), QString("3"));
+        pressOnFocus(dialog, Qt::Key(key));
+        QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(chosen->count(), exported ? 1 : 0);
+    if (exported) {
+        QCOMPARE(chosen->at(0).at(2).toInt(), 3);
+        QCOMPARE(chosen->at(0).at(3).toDouble(), 2147483647.0);
+    }
 }
 
 void TestExportData::listingWhileOpen_data()

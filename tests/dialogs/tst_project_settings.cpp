@@ -4,6 +4,7 @@
 #include "dialogs/Dialog_NewProject.h"
 #include "dialogs/Dialog_OthersSetting.h"
 #include "ScriptedPrompt.h"
+#include "WhenShown.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -57,14 +58,21 @@ private slots:
     void newProjectShowPreparesFields();
     void newProjectClosesOnlyThroughItsButtons();
     void newProjectFolderChooser();
+    void newProjectKeys_data();
+    void newProjectKeys();
 
     void sensorListsFollowFileNames();
     void sensorSetGetAndCancel();
     void sensorFolderMissingAsksThroughPrompt();
+    void sensorKeys_data();
+    void sensorKeys();
 
     void stepInitialStateAndEnableLink();
     void stepSetAndConfirm();
     void stepCancelKeepsEditedText();
+    void stepKeys_data();
+    void stepKeys();
+    void stepShownAndStoredExactly();
 
 private:
     QTemporaryDir tmp;
@@ -375,9 +383,14 @@ void TestProjectSettings::stepSetAndConfirm()
     QCOMPARE(emitted.at(1).at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, 12.5);
     QVERIFY(emitted.at(1).at(0).value<StationNumAutoConfig>().StationNumAutoEnable);
 
+    // What the validator lets through while typing but is no number is refused, not taken as 0.
+    dialog.show();
     step->clear();
     dialog.confirm();
-    QCOMPARE(emitted.at(2).at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, 0.0);
+    QCOMPARE(emitted.count(), 2);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(prompt->last().kind, PromptRequest::Critical);
+    QCOMPARE(prompt->last().text, QString::fromUtf8("步长必须是-65535到65536之间的整数，请重新输入！"));
 }
 
 void TestProjectSettings::stepCancelKeepsEditedText()
@@ -396,6 +409,163 @@ void TestProjectSettings::stepCancelKeepsEditedText()
     dialog.othersSettingDialogShow();
     QCOMPARE(emitted.count(), 1);
     QCOMPARE(emitted.at(0).at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, 40.0);
+}
+
+// The operator types into the fields and presses a key on the focused one: Return is 确定 with its
+// checks and messages, Escape cancels.
+void TestProjectSettings::newProjectKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Return") << int(Qt::Key_Return) << "Site1" << true << QString();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "Site1" << true << QString();
+    QTest::newRow("Return, no site") << int(Qt::Key_Return) << "" << false
+                                     << QString::fromUtf8("工程地点不存在，请填写工程地点！");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << "Site1" << false << QString();
+}
+
+void TestProjectSettings::newProjectKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, site);
+    QFETCH(bool, created);
+    QFETCH(QString, message);
+    QTemporaryDir survey;
+    Dialog_NewProject dialog;
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(survey.path());
+    QSignalSpy newProject(&dialog, &Dialog_NewProject::sigalNewProject);
+    bool openAfterKey = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        const QList<QPair<const char *, QString>> typed = {
+            {"lineEdit_ProjectName", "Keyed1"}, {"lineEdit_ProjectArea", site}, {"lineEdit_OperatorName", "Op1"}};
+        QVERIFY(activate(&dialog));
+        for (const auto &field : typed) {
+            auto *edit = dialog.findChild<QLineEdit *>(field.first);
+            edit->setFocus();
+            QTest::keyClicks(edit, field.second);
+        }
+        pressOnFocus(&dialog, Qt::Key(key));
+        openAfterKey = dialog.isVisible();
+        if (openAfterKey)
+            pressOnFocus(&dialog, Qt::Key_Escape);
+    });
+    dialog.newProjectDialogShow();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(newProject.count(), created ? 1 : 0);
+    QCOMPARE(openAfterKey, !message.isEmpty());
+    QCOMPARE(prompt->count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(prompt->last().text, message);
+    if (created) {
+        QCOMPARE(newProject.at(0).at(0).toString(), survey.path() + "/Keyed1/Keyed1.HMT");
+        QCOMPARE(dialog.getProjectConfig().ProjectAddress, QString("Site1"));
+    }
+}
+
+void TestProjectSettings::sensorKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+}
+
+void TestProjectSettings::sensorKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, kept);
+    const QString folder = tmp.path() + "/InputCalibration";
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *name : {"ICMS01.txt", "E1.txt"})
+        touch(folder + "/" + name);
+    appDirPath = tmp.path();
+    Dialog_InputsSetting dialog;
+    QSignalSpy emitted(&dialog, &Dialog_InputsSetting::signalChannelInputsConfig);
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(activate(&dialog));
+        for (const char *name : {"comboBox_HxInputNum", "comboBox_HyInputNum", "comboBox_E0InputNum",
+                                 "comboBox_E1InputNum", "comboBox_E2InputNum"}) {
+            auto *combo = dialog.findChild<QComboBox *>(name);
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+        pressOnFocus(&dialog, Qt::Key(key));
+    });
+    dialog.inputsSettingDialogShow();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(emitted.count(), kept ? 1 : 0);
+    if (kept) {
+        const auto sent = emitted.at(0).at(0).value<ChannelInputsConfig>();
+        QCOMPARE(QStringList({sent.HxInputNum, sent.HyInputNum, sent.E0InputNum, sent.E1InputNum, sent.E2InputNum}),
+                 QStringList({"ICMS01", "ICMS01", "E1", "E1", "E1"}));
+    }
+}
+
+void TestProjectSettings::stepKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Return") << "40" << int(Qt::Key_Return) << true;
+    QTest::newRow("Return, negative") << "-40" << int(Qt::Key_Return) << true;
+    QTest::newRow("Return, empty") << "" << int(Qt::Key_Return) << false;
+    QTest::newRow("Return, lone minus") << "-" << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape") << "40" << int(Qt::Key_Escape) << false;
+}
+
+// Return on a step the field does not accept says so and keeps the dialog open.
+void TestProjectSettings::stepKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, kept);
+    Dialog_OthersSetting dialog;
+    dialog.setStationNumAutoConfig({25, true});
+    QSignalSpy emitted(&dialog, &Dialog_OthersSetting::signalStationNumAutoConfig);
+    bool refused = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(activate(&dialog));
+        auto *step = dialog.findChild<QLineEdit *>();
+        step->setFocus();
+        step->clear();
+        QTest::keyClicks(step, typed);
+        QCOMPARE(step->text(), typed);
+        pressOnFocus(&dialog, Qt::Key(key));
+        refused = dialog.isVisible();
+        if (refused)
+            pressOnFocus(&dialog, Qt::Key_Escape);
+    });
+    dialog.othersSettingDialogShow();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(emitted.count(), kept ? 1 : 0);
+    if (kept) {
+        QCOMPARE(emitted.at(0).at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, typed.toDouble());
+        QVERIFY(emitted.at(0).at(0).value<StationNumAutoConfig>().StationNumAutoEnable);
+    }
+    const bool toldWhy = key == Qt::Key_Return && !kept;
+    QCOMPARE(refused, toldWhy);
+    QCOMPARE(prompt->count(), toldWhy ? 1 : 0);
+    if (toldWhy)
+        QCOMPARE(prompt->last().text, QString::fromUtf8("步长必须是-65535到65536之间的整数，请重新输入！"));
+}
+
+// A step from the settings file is shown with every digit and confirmed unchanged.
+void TestProjectSettings::stepShownAndStoredExactly()
+{
+    Dialog_OthersSetting dialog;
+    QSignalSpy emitted(&dialog, &Dialog_OthersSetting::signalStationNumAutoConfig);
+    for (double value : {1234567.0, 12.5, -65535.0, 0.1}) {
+        dialog.setStationNumAutoConfig({value, true});
+        auto *step = dialog.findChild<QLineEdit *>();
+        QCOMPARE(step->text().toDouble(), value);
+        QVERIFY2(!step->text().contains('e'), qPrintable(step->text()));
+        QTimer::singleShot(0, &dialog, [&] { pressOnFocus(&dialog, Qt::Key_Return); });
+        dialog.othersSettingDialogShow();
+        QCOMPARE(emitted.last().at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, value);
+    }
+    QCOMPARE(prompt->count(), 0);
 }
 
 QTEST_MAIN(TestProjectSettings)

@@ -1,4 +1,5 @@
 #include "ScriptedPrompt.h"
+#include "WhenShown.h"
 
 #include "common/Clock.h"
 #include "common/Global_Variables.h"
@@ -61,6 +62,8 @@ private slots:
     void confirmWithFailingThirdTask();
     void synchronisedStart();
     void escapeAndCloseButtonKeepItOpen();
+    void returnConfirmsAndNeverAddsATask_data();
+    void returnConfirmsAndNeverAddsATask();
     void modeChanges_data();
     void modeChanges();
     void overWaterStaysOffline();
@@ -583,6 +586,37 @@ void TestSampleTask::escapeAndCloseButtonKeepItOpen()
     dlg->show();
     QVERIFY(!dlg->close());
     QVERIFY(dlg->isVisible());
+}
+
+void TestSampleTask::returnConfirmsAndNeverAddsATask_data()
+{
+    QTest::addColumn<QString>("focused"); // where the operator's last click went
+    QTest::newRow("添加") << "btn_AddTask";
+    QTest::newRow("修改") << "btn_EditTask";
+    QTest::newRow("a dipole length") << "lineEdit_E0PoleDistance";
+    QTest::newRow("the rate") << "comboBox_SampleRate";
+}
+
+// After a task is added with a click, Return confirms the list as it is, wherever the focus is.
+void TestSampleTask::returnConfirmsAndNeverAddsATask()
+{
+    QFETCH(QString, focused);
+    QSignalSpy sure(dlg.get(), &Dialog_SampleTask::signalSureParameters);
+    whileShown([&] {
+        QVERIFY(activate(dlg.get()));
+        QTest::mouseClick(button("btn_AddTask"), Qt::LeftButton);
+        QCOMPARE(model()->rowCount(), 1);
+        QWidget *target = child<QWidget>(focused.toLatin1().constData());
+        auto *clicked = qobject_cast<QPushButton *>(target);
+        if (clicked && clicked != button("btn_AddTask"))
+            QTest::mouseClick(clicked, Qt::LeftButton);
+        target->setFocus();
+        pressOnFocus(dlg.get(), Qt::Key_Return);
+        QCOMPARE(model()->rowCount(), 0); // cleared by the confirmation
+    });
+    QCOMPARE(sure.count(), 1);
+    QCOMPARE(sure.at(0).at(0).value<QList<CtrlParam>>().size(), 1);
+    QCOMPARE(dlg->getTaskList().size(), 1);
 }
 
 void TestSampleTask::modeChanges_data()

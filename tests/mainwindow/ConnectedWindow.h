@@ -2,12 +2,11 @@
 #define CONNECTEDWINDOW_H
 
 #include "E2eFixture.h"
+#include "WhenShown.h"
 
 #include "mainwindow/MainWindow.h"
 
-#include <QApplication>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -33,24 +32,5 @@ struct ConnectedWindow
 };
 
 QByteArray fileContents(const QString &path);
-
-// Acts once on the first shown top-level widget of the type, also from inside its modal loop.
-template <class Widget>
-void actWhenShown(QObject *owner, std::function<void(Widget *)> act)
-{
-    auto *poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, owner, [poll, act] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *shown = qobject_cast<Widget *>(widget);
-            if (!shown || !shown->isVisible())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            act(shown);
-            return;
-        }
-    });
-    poll->start(10);
-}
 
 #endif // CONNECTEDWINDOW_H

@@ -1,5 +1,7 @@
 #include "ScriptedPrompt.h"
 
+#include "shell/DialogPromptHandler.h"
+
 ScriptedPrompt::ScriptedPrompt()
 {
     OperatorPrompt::setHandler(this);
@@ -10,11 +12,13 @@ ScriptedPrompt::~ScriptedPrompt()
     OperatorPrompt::setHandler(nullptr);
 }
 
-PromptAnswer ScriptedPrompt::ask(QWidget *, const PromptRequest &request)
+PromptAnswer ScriptedPrompt::ask(QWidget *parent, const PromptRequest &request)
 {
     asked.append(request);
     if (onAsk)
         onAsk(request);
+    if (realQuestions && request.kind == PromptRequest::Question)
+        return DialogPromptHandler().ask(parent, request);
     if (!answers.isEmpty())
         return answers.dequeue();
     PromptAnswer answer;

@@ -31,6 +31,9 @@ public:
     const PromptRequest &last() const { return asked.last(); }
     // Runs while a request is being answered (for example to change state under a box).
     std::function<void(const PromptRequest &)> onAsk;
+    // Questions go to the program's real question box, to be answered with keys; the other
+    // requests are still answered from the script.
+    bool realQuestions = false;
 
 private:
     QQueue<PromptAnswer> answers;
