@@ -124,8 +124,9 @@ public:
     // open there, null on a recording.
     QMenu *rememberItemAt(const QPoint &pos);
     // Renames the remembered station or line: folder, channel files, "config.ini" and database row,
-    // all or nothing. False, with the operator told why, when nothing changed.
-    bool renameLineOrStation(int newNumber);
+    // all or nothing. A station number may have a fraction, a line number may not. False, with the
+    // operator told why, when nothing changed.
+    bool renameLineOrStation(double newNumber);
     // Relabels every stored curve of the line's recordings as X direction; false when one had none.
     bool convertLineDirectionYToX(int lineRow);
     // Exports every channel file of the station as time and millivolt text into appDirPath + "/TempFile".
@@ -159,6 +160,7 @@ public slots:
     void getStationRawDataToFloatData();
 
 private:
+    bool nameFitsFileSystem();
     bool lockProject();
     bool passesQuickCheck();
     static QString damagedFileText(const QString &cause);
@@ -214,6 +216,7 @@ private:
     bool saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collection<Data_Station> *stations, const RunPiece &piece,
                              const StationSampleInfo &record, RunSaveJournal &journal, QString *failure);
     QString journalWriteFailure() const;
+    bool refuseSave(QString *reason, const QString &failure) const;
     Data_Project *projectWithId(const QString &projectId);
     Data_Line *findOrAddLine(Data_Project *project, int lineNum, QTreeWidgetItem **item);
     HORM_CollectionItem<Data_Station> findOrAddStation(QTreeWidgetItem *lineItem, HORM_Collection<Data_Station> *stations,
@@ -235,7 +238,7 @@ private:
     void initContextMenu();
     Data_Line *selectedLine(QTreeWidgetItem **item);
     bool refuseRename(QTreeWidgetItem *item, const QString &oldText, const QString &title, const QString &text);
-    bool renameStation(Data_Line *line, int newNumber);
+    bool renameStation(Data_Line *line, double newNumber);
     bool renameLine(Data_Project *project, Data_Line *line, QTreeWidgetItem *item, int newNumber);
     bool refuseConversion(int lineName);
     bool commitRename(HORM_BaseObject *row, StationFileRenamer &renamer, const QString &failure);

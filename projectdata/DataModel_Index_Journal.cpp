@@ -50,7 +50,8 @@ void DataModel_Index::recoverInterruptedChange()
     switch (ProjectJournal::recover(projectDir, *store->database(), &error)) {
     case ProjectJournal::Recovery::Undone:
         OperatorPrompt::information(nullptr, tr("提示"),
-                                    tr("上次保存数据或修改点线号时程序被中断，工程文件夹已恢复到那次修改之前的状态。"));
+                                    tr("上次保存数据或修改点线号没有完成（程序被中断，或工程所在的介质被拔出），"
+                                       "工程文件夹已恢复到那次修改之前的状态。"));
         break;
     case ProjectJournal::Recovery::Failed:
         OperatorPrompt::warning(nullptr, tr("提示"),

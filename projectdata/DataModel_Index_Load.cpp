@@ -14,6 +14,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The stored classes in the order their tables are made.
@@ -24,6 +28,18 @@ const QList<const QMetaObject *> entityClasses = {&Data_Project::staticMetaObjec
 QString tableOf(const QMetaObject *meta)
 {
     return QString::fromLatin1(meta->className());
+}
+
+// The longest name of a file the folder may hold, in bytes of its encoded name.
+qint64 nameLimit(const QString &folder)
+{
+    qint64 limit = -1;
+#ifdef Q_OS_UNIX
+    limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+#else
+    Q_UNUSED(folder)
+#endif
+    return limit > 0 ? limit : 255;
 }
 
 QString comparablePath(const QString &path)
@@ -42,7 +58,7 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
     store = newStore;
     ++projectGeneration;
     ProjectConfig config;
-    if (lockProject() && passesQuickCheck() && openTables() && (recoverUnderLock(), readProjectHeader(config))
+    if (nameFitsFileSystem() && lockProject() && passesQuickCheck() && openTables() && (recoverUnderLock(), readProjectHeader(config))
         && fillTreeReadably()) {
         QDir().mkpath(dataDir);
         restoreProjectConfigFile(config);
@@ -85,6 +101,25 @@ bool DataModel_Index::passesQuickCheck()
 QString DataModel_Index::damagedFileText(const QString &cause)
 {
     return tr("工程文件已损坏，无法读取（%1）。请用备份的工程文件替换它。").arg(cause.trimmed());
+}
+
+// SQLite writes its journal beside the database under the database's name plus "-journal", the
+// longest name a project adds to it: a name whose journal cannot be made opens, but never saves.
+bool DataModel_Index::nameFitsFileSystem()
+{
+    const QFileInfo database(store->database()->databaseName());
+    const QString journal = database.fileName() + QStringLiteral("-journal");
+    // 255 at most: a project copied to another medium meets that limit there.
+    const qint64 limit = qMin<qint64>(nameLimit(database.absolutePath()), 255);
+    const qint64 length = QFile::encodeName(journal).size();
+    if (length <= limit)
+        return true;
+    refuseDatabase(tr("工程文件名太长：保存时要在它旁边建立的%1超过了文件系统允许的%2字节。\n"
+                      "请把工程文件改成较短的名字（至少短%3字节）后再打开。")
+                       .arg(journal)
+                       .arg(limit)
+                       .arg(length - limit));
+    return false;
 }
 
 // Every opening takes the project's lock before it reads or recovers anything, so that a second

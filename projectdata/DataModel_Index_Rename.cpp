@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QSqlDatabase>
 
+#include <cmath>
+
 namespace {
 
 // Menus live as long as the tree; their actions belong to the tree.
@@ -68,13 +70,28 @@ void DataModel_Index::openRenameEditor()
 {
     if (!clickedItem)
         return;
-    const QString kind = selectedStationRow >= 0 ? tr("点") : tr("线");
+    const bool station = selectedStationRow >= 0;
+    const QString kind = station ? tr("点") : tr("线");
+    const QString title = tr("修改%1号").arg(kind);
+    const QString label = tr("切勿打开当前工程的文件(夹)\n请输入新的%1号:").arg(kind);
     bool ok = false;
-    const int n = OperatorPrompt::getInt(this, tr("修改%1号").arg(kind),
-                                         tr("切勿打开当前工程的文件(夹)\n请输入新的%1号:").arg(kind),
-                                         clickedItem->text(0).toInt(), minimumNumber, maximumNumber, &ok);
-    if (!ok)
-        return;
+    double n = 0;
+    if (station) {
+        // A station number may have a fraction (512.5): the box starts from the station's own text.
+        const QString entered = OperatorPrompt::getText(this, title, label, clickedItem->text(0), &ok);
+        if (!ok)
+            return;
+        n = entered.trimmed().toDouble(&ok);
+        if (!ok) {
+            clickedItem = nullptr;
+            refuseRename(nullptr, QString(), tr("提醒"), tr("点号“%1”不是数字！").arg(entered));
+            return;
+        }
+    } else {
+        n = OperatorPrompt::getInt(this, title, label, clickedItem->text(0).toInt(), minimumNumber, maximumNumber, &ok);
+        if (!ok)
+            return;
+    }
     renameLineOrStation(n);
     clickedItem = nullptr;
 }
@@ -91,18 +108,20 @@ Data_Line *DataModel_Index::selectedLine(QTreeWidgetItem **item)
     return *item && !line.isNull() ? line.object : nullptr;
 }
 
-bool DataModel_Index::renameLineOrStation(int newNumber)
+bool DataModel_Index::renameLineOrStation(double newNumber)
 {
     QTreeWidgetItem *item = nullptr;
     Data_Line *line = selectedLine(&item);
     if (!line)
         return false;
-    if (newNumber < minimumNumber || newNumber > maximumNumber)
+    if (!qIsFinite(newNumber) || newNumber < minimumNumber || newNumber > maximumNumber)
         return refuseRename(nullptr, QString(), tr("提醒"),
                             tr("编号须在%1到%2之间！").arg(minimumNumber).arg(maximumNumber));
     if (selectedStationRow >= 0)
         return renameStation(line, newNumber);
-    return renameLine(projectRow(), line, item, newNumber);
+    if (newNumber != std::trunc(newNumber))
+        return refuseRename(nullptr, QString(), tr("提醒"), tr("线号须是整数！"));
+    return renameLine(projectRow(), line, item, int(newNumber));
 }
 
 // Shows the item's old text again (when given) and tells the operator; always false.
@@ -148,7 +167,7 @@ bool DataModel_Index::commitRename(HORM_BaseObject *row, StationFileRenamer &ren
     return false;
 }
 
-bool DataModel_Index::renameStation(Data_Line *line, int newNumber)
+bool DataModel_Index::renameStation(Data_Line *line, double newNumber)
 {
     const int lineName = line->getLineName();
     HORM_Collection<Data_Station> *stations = line->getREF_Data_Station();
@@ -186,7 +205,7 @@ bool DataModel_Index::renameStation(Data_Line *line, int newNumber)
         if (!recordings->at(i).isNull())
             recordings->at(i).object->setSampleFolder(newFolder);
     }
-    item->setText(0, QString::number(newNumber));
+    item->setText(0, StationNumberText::text(newNumber));
     emit signalClearDataViews();
     OperatorPrompt::information(nullptr, tr("通知"), tr("点号修改成功！"));
     return true;

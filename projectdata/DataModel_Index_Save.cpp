@@ -9,6 +9,7 @@
 #include "shell/OperatorPrompt.h"
 #include "store/LibHORM.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -153,18 +154,18 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     if (!shortage.isEmpty())
         return refuse(reason, shortage);
     RunSaveJournal journal(projectDir);
-    if (!prepareRun(record, pieces, journal, reason)) {
+    QString failure;
+    if (!prepareRun(record, pieces, journal, &failure)) {
         journal.undo();
-        return false;
+        return refuseSave(reason, failure);
     }
     if (!store->transaction()) {
         journal.undo();
-        return refuse(reason, tr("工程数据库无法开始保存"));
+        return refuseSave(reason, tr("工程数据库无法开始保存"));
     }
     QTreeWidgetItem *lineItem = nullptr;
     Data_Line *line = findOrAddLine(projectWithId(record.ProjectId), record.LineNum, &lineItem);
     bool ok = line != nullptr;
-    QString failure;
     for (int i = 0; ok && i < pieces.size(); ++i)
         ok = saveSampleToStation(lineItem, line->getREF_Data_Station(), pieces.at(i), record, journal, &failure);
     if (ok && journal.sync(&failure) && store->commit()) {
@@ -177,7 +178,18 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     store->rollback();
     journal.undo();
     reloadTree();
-    return refuse(reason, tr("保存失败，临时数据已保留：%1").arg(failure));
+    return refuseSave(reason, tr("保存失败，临时数据已保留：%1").arg(failure));
+}
+
+// A save cut off because the project's medium went away (a USB stick pulled) says so, whatever
+// step met it first and in whatever words; always false.
+bool DataModel_Index::refuseSave(QString *reason, const QString &failure) const
+{
+    if (QFileInfo(projectDir).isDir() && QFileInfo::exists(store->database()->databaseName()))
+        return refuse(reason, failure);
+    return refuse(reason, tr("工程所在的介质（%1）无法写入，可能已被拔出或断开：数据没有保存，临时数据已保留。\n"
+                             "请接好介质，关闭并重新打开工程后再保存。")
+                              .arg(QDir::toNativeSeparators(projectDir)));
 }
 
 // Everything that can be checked before the store is touched: the project, the folders, the files.

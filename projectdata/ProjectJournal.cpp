@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -170,13 +170,6 @@ bool isValidEntry(const QStringList &entry, const QStringList &scope)
     if (scope.contains(path) && scope.contains(to))
         return path != to;
     return isChannelFile(path, scope) && isChannelFile(to, scope) && parentOf(path) == parentOf(to);
-}
-
-// QSaveFile's temporary file beside the file it replaces: "<name>.XXXXXX".
-bool isLeftoverOf(const QString &name, const QString &candidate)
-{
-    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    return candidate.startsWith(name) && suffix.match(candidate.mid(name.size())).hasMatch();
 }
 
 bool isValidCheck(const QStringList &check)
@@ -379,15 +372,13 @@ QStringList ProjectJournal::namesOf(const QString &relative) const
     return names;
 }
 
-// The temporary files a rewrite of path cut off by a crash left beside it.
-void ProjectJournal::removeLeftovers(const QString &path, FlushQueue &flushes) const
+// The temporary file a rewrite of path cut off by a crash left beside it; only that one: a file
+// the operator keeps beside config.ini ("config.ini.backup") is not the program's.
+void ProjectJournal::removeLeftover(const QString &path, FlushQueue &flushes) const
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    for (const QFileInfo &entry : QDir(info.path()).entryInfoList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
-        if (isLeftoverOf(name, entry.fileName()) && QFile::remove(entry.filePath()))
-            flushes.addEntryOf(entry.filePath());
-    }
+    const QString leftover = ProjectFolder::temporaryFileOf(path);
+    if (QFileInfo(leftover).isFile() && QFile::remove(leftover))
+        flushes.addEntryOf(leftover);
 }
 
 // Where a full disk leaves no room for a copy beside it, the file's own blocks take its former
@@ -426,8 +417,13 @@ bool ProjectJournal::undoEntry(const QStringList &entry, FlushQueue &flushes)
     if (kind == QLatin1String("move")) {
         const QString to = absolute(entry.at(2));
         const QFileInfo moved(to);
-        if (!moved.exists() && !moved.isSymLink())
+        if (!moved.exists() && !moved.isSymLink()) {
+            // Moved back already (a failed rename puts its moves back itself): the folders that
+            // took the names back are on the disk before the record goes, as after a move here.
+            flushes.addEntryOf(to);
+            flushes.addEntryOf(path);
             return true;
+        }
         // What was put back inside a folder is on the disk before the folder takes its old name.
         if (moved.isDir() && !flushes.flush())
             return false;
@@ -437,7 +433,7 @@ bool ProjectJournal::undoEntry(const QStringList &entry, FlushQueue &flushes)
     }
     QString found;
     for (const QString &name : namesOf(entry.at(1))) {
-        removeLeftovers(name, flushes);
+        removeLeftover(name, flushes);
         if (found.isEmpty() && QFileInfo(name).isFile())
             found = name;
     }

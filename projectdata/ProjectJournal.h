@@ -74,7 +74,7 @@ private:
     bool undoEntry(const QStringList &entry, FlushQueue &flushes);
     static bool overwriteInPlace(const QString &path, const QByteArray &bytes);
     QStringList namesOf(const QString &relative) const;
-    void removeLeftovers(const QString &path, FlushQueue &flushes) const;
+    void removeLeftover(const QString &path, FlushQueue &flushes) const;
     QString absolute(const QString &relative) const;
     bool syncTouched();
     void removeRecord();

@@ -1,11 +1,13 @@
 #include "projectdata/ProjectLock.h"
 
+#include "common/Clock.h"
 #include "projectdata/DiskSpace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 namespace {
 
@@ -14,11 +16,56 @@ QString text(const char *source)
     return QCoreApplication::translate("DataModel_Index", source);
 }
 
+// Locks this process holds now: one per open project.
+int heldLocks = 0;
+
+// A lock file younger than this may still be being written by the program that made it.
+constexpr qint64 writingSeconds = 10;
+
+bool isBeingWritten(const QString &path)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return !modified.isValid() || qAbs(modified.secsTo(Clock::now())) < writingSeconds;
+}
+
+// A lock no live program holds: one left empty or unreadable by a power cut or a pulled medium
+// and not being written just now, or one naming this very process while it holds no project
+// (a medium pulled and plugged back, a project folder copied while open).
+bool isAbandoned(QLockFile &lock, const QString &path)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return !isBeingWritten(path);
+    return pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName() && heldLocks == 0;
+}
+
+QString heldText(QLockFile &lock, const QString &path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return text("工程正被另一个程序打开（锁文件%1正在写入）。\n请稍候再打开；若几秒钟后仍被拒绝，确认没有别的程序打开这个工程后，"
+                    "可删除锁文件%1。")
+            .arg(file);
+    return text("工程正被计算机%1上的程序%2（进程号%3）打开，同一工程同时只能由一个程序打开。\n"
+                "请关闭那个程序后再打开；确认它已不在运行时，可删除锁文件%4。")
+        .arg(host, application)
+        .arg(pid)
+        .arg(file);
+}
+
 } // namespace
 
 ProjectLock::ProjectLock() = default;
 
-ProjectLock::~ProjectLock() = default;
+ProjectLock::~ProjectLock()
+{
+    release();
+}
 
 QString ProjectLock::pathFor(const QString &databasePath)
 {
@@ -34,27 +81,23 @@ ProjectLock::Result ProjectLock::acquire(const QString &databasePath, QString *r
     candidate->setStaleLockTime(0);
     if (candidate->tryLock(0)) {
         lock = std::move(candidate);
+        ++heldLocks;
         return Result::Locked;
     }
     // A lock file on a medium nothing can write to stays there, live holder or not.
     const bool writableFolder = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     switch (candidate->error()) {
-    case QLockFile::LockFailedError: {
+    case QLockFile::LockFailedError:
         if (!writableFolder)
             return Result::ReadOnly;
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (!candidate->getLockInfo(&pid, &host, &application))
-            *refusal = text("工程正被另一个程序打开（锁文件%1）。").arg(QDir::toNativeSeparators(path));
-        else
-            *refusal = text("工程正被计算机%1上的程序%2（进程号%3）打开，同一工程同时只能由一个程序打开。\n"
-                            "请关闭那个程序后再打开；确认它已不在运行时，可删除锁文件%4。")
-                           .arg(host, application)
-                           .arg(pid)
-                           .arg(QDir::toNativeSeparators(path));
+        // Removed only when no program has it locked (Qt's lock files carry a file lock of their holder).
+        if (isAbandoned(*candidate, path) && candidate->removeStaleLockFile() && candidate->tryLock(0)) {
+            lock = std::move(candidate);
+            ++heldLocks;
+            return Result::Locked;
+        }
+        *refusal = heldText(*candidate, path);
         return Result::Held;
-    }
     case QLockFile::PermissionError:
         return Result::ReadOnly;
     case QLockFile::NoError:
@@ -74,5 +117,7 @@ bool ProjectLock::isLocked() const
 
 void ProjectLock::release()
 {
+    if (lock)
+        --heldLocks;
     lock.reset();
 }

@@ -8,7 +8,9 @@
 class QLockFile;
 
 // The project's advisory lock: a lock file beside the project database, held while one program
-// has the project open. A lock left by a process of this machine that no longer runs is taken over.
+// has the project open. A lock no live program holds is taken over: one left by a process of this
+// machine that no longer runs, an empty or unreadable one not being written just now, and one
+// naming this process while it holds no project.
 class ProjectLock
 {
 public:
@@ -19,7 +21,8 @@ public:
 
     static QString pathFor(const QString &databasePath);
 
-    // Locked: this lock holds the project. Held: another program does, and refusal names it.
+    // Locked: this lock holds the project. Held: another program does, and refusal names it and
+    // says when the lock file may be deleted.
     // ReadOnly: the folder cannot be written, so no lock file can be made or taken over there,
     // and no program writes there either. Failed: refusal says why.
     Result acquire(const QString &databasePath, QString *refusal);

@@ -10,25 +10,13 @@ const QByteArray lineEnd("\r\n");
 constexpr int stationLine = 1;
 constexpr int firstRecordingLine = 3;
 
-QStringList fileLines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    return lines;
-}
-
 // The file's lines without their ends; false when it cannot be read.
 bool readLines(const QString &path, QStringList &lines)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    lines = fileLines(ConfigIniCodec::decode(file.readAll()).text);
+    lines = StationConfigFile::lines(ConfigIniCodec::decode(file.readAll()).text);
     return true;
 }
 
@@ -75,6 +63,18 @@ QString leadingLines(const StationConfigRow::StationFields &station, const Sampl
 
 namespace StationConfigFile {
 
+QStringList lines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
 bool append(const QString &path, const StationConfigRow::StationFields &station, const SampleInfo &recording,
             int number)
 {
@@ -83,7 +83,7 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
         return false;
     const QByteArray existing = file.readAll();
     const ConfigIniCodec::Text decoded = ConfigIniCodec::decode(existing);
-    const QStringList lines = fileLines(decoded.text);
+    const QStringList lines = StationConfigFile::lines(decoded.text);
     // Without its leading lines the new row would stand in the station row's place.
     if ((!existing.isEmpty() && lines.size() < firstRecordingLine) || lineOfRow(lines, number) >= 0)
         return false;

@@ -11,6 +11,9 @@
 // read as such and extended in GBK.
 namespace StationConfigFile {
 
+// The text's lines as every reader of the file splits them: at each LF, a CR before it dropped.
+QStringList lines(const QString &text);
+
 // Appends the recording's row as row number `number`, writing the three leading lines first when
 // the file is new or empty. Rows already there stay as they are, whatever their numbers; false,
 // and nothing written, when the file cannot be opened or a row of it carries the number already

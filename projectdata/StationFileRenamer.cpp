@@ -4,6 +4,7 @@
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/ProjectJournal.h"
+#include "projectdata/StationConfigFile.h"
 #include "projectdata/StationNumberText.h"
 
 #include <QDir>
@@ -54,11 +55,11 @@ QString StationFileRenamer::renamedFileName(const QString &name, int line, doubl
 
 bool StationFileRenamer::rewriteConfigText(const QByteArray &text, int line, double station, QByteArray *out)
 {
+    // Split as the readers split it, so that a file whose line ends were mixed by hand keeps every
+    // row; written back with one line end, CR LF when the file had any.
     const QString eol = text.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const ConfigIniCodec::Text decoded = ConfigIniCodec::decode(text);
-    QStringList rows = decoded.text.split(eol);
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
+    QStringList rows = StationConfigFile::lines(decoded.text);
     if (rows.size() < 3)
         return false;
     QStringList stationRow = tokens(rows.at(1));
@@ -120,10 +121,17 @@ bool StationFileRenamer::planConfig(const QString &path, const QString &finalPat
 
 bool StationFileRenamer::planStationFiles(const QString &folder, const QString &finalFolder, int line, double station)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    // Links too, dangling ones included: a rename that left one behind would leave the recordings
+    // naming files that are not there.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
+        const bool stationFile = name == configName || name.endsWith(QLatin1String(".ats"));
+        if (stationFile && entry.isSymLink())
+            return refuse(QObject::tr("%1 是符号链接，不能随测点改名。请先用它指向的文件替换它，再修改点线号。")
+                              .arg(QDir::toNativeSeparators(entry.filePath())));
+        if (!entry.isFile())
+            continue;
         if (name == configName) {
             if (!planConfig(entry.filePath(), finalFolder + '/' + name, line, station))
                 return false;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 ImpedanceCalculator::Result FakeCalculator::calculate(const Input &input) const
 {
     if (gated)
@@ -153,6 +155,20 @@ bool RunFixture::renameFirst(bool stationItem, int number)
 QString RunFixture::sql(const QString &query) const
 {
     return sqliteCli(projectDir() + "/proj.HMT", query);
+}
+
+bool RunFixture::refuseLineAndStationUpdates() const
+{
+    sqlite3 *raw = nullptr;
+    const bool opened = sqlite3_open(qPrintable(projectDir() + "/proj.HMT"), &raw) == SQLITE_OK;
+    const bool created = opened
+                         && sqlite3_exec(raw,
+                                         "CREATE TRIGGER s BEFORE UPDATE ON Data_Station BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                                         "CREATE TRIGGER l BEFORE UPDATE ON Data_Line BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                                         nullptr, nullptr, nullptr)
+                                == SQLITE_OK;
+    sqlite3_close(raw);
+    return created;
 }
 
 QStringList RunFixture::listing(const QString &folder) const

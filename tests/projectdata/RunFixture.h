@@ -52,6 +52,9 @@ public:
     bool renameFirst(bool station, int number);
 
     QString sql(const QString &query) const;
+    // Makes the database refuse every update of a line or station row (a rename's row); false when
+    // that cannot be set up.
+    bool refuseLineAndStationUpdates() const;
     QString projectDir() const { return root + "/proj"; }
     QString dataDir() const { return root + "/proj/data"; }
     QString tempDir() const { return root + "/app/TempFile"; }

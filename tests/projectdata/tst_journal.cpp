@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "projectdata/DiskSync.h"
+#include "projectdata/ProjectFolder.h"
 #include "projectdata/ProjectJournal.h"
 
 #include <QtTest>
@@ -282,29 +283,42 @@ void TestJournal::flushOrder_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("movedIn"); // the folder holding the folder a rename moves, under the data folder
-    QTest::newRow("save") << "save" << QString();
-    QTest::newRow("station rename") << "rename-station" << "/Line 5";
-    QTest::newRow("line rename") << "rename-line" << "";
+    QTest::addColumn<bool>("refused");    // the database refuses the rename's row: the rename is undone
+    QTest::newRow("save") << "save" << QString() << false;
+    QTest::newRow("station rename") << "rename-station" << "/Line 5" << false;
+    QTest::newRow("line rename") << "rename-line" << "" << false;
+    QTest::newRow("station rename undone") << "rename-station" << "/Line 5" << true;
+    QTest::newRow("line rename undone") << "rename-line" << "" << true;
 }
 
 // What the disk is told to keep, and when: a moved folder's new name before anything inside it is
-// rewritten, and the database's commit before the record goes.
+// rewritten, the database's commit before the record goes, and for an undone rename the folder
+// that took the moved folder's old name back before the record goes.
 void TestJournal::flushOrder()
 {
     QFETCH(QString, change);
     QFETCH(QString, movedIn);
+    QFETCH(bool, refused);
     RunFixture f;
     saveStation(f, 1);
+    if (refused)
+        QVERIFY(f.refuseLineAndStationUpdates());
+    const QStringList files = f.listing(f.dataDir());
     DiskLog log(f.projectDir());
+    const QString movedInFlushed = "folder " + f.dataDir() + movedIn + " (record)";
     if (change == "save") {
         saveStation(f, 2);
     } else {
         const bool station = change == "rename-station";
-        QVERIFY(f.renameFirst(station, station ? 130 : 7));
-        QVERIFY2(log.between("folder " + f.dataDir() + movedIn + " (record)", "step moved", "step rewritten"),
-                 qPrintable(log.events.join('\n')));
+        QCOMPARE(f.renameFirst(station, station ? 130 : 7), !refused);
+        QVERIFY2(log.between(movedInFlushed, "step moved", "step rewritten"), qPrintable(log.events.join('\n')));
     }
-    QVERIFY2(log.between("folder " + f.projectDir() + " (record)", "step committed"), qPrintable(log.events.join('\n')));
+    if (refused) {
+        QVERIFY2(log.between(movedInFlushed, "step synced"), qPrintable(log.events.join('\n')));
+        QCOMPARE(f.listing(f.dataDir()), files);
+    } else {
+        QVERIFY2(log.between("folder " + f.projectDir() + " (record)", "step committed"), qPrintable(log.events.join('\n')));
+    }
     QVERIFY(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())));
 }
 
@@ -321,7 +335,8 @@ void TestJournal::powerCutDuringRename_data()
 // A rename cut off when all but the database was done, as a power cut may leave it: the folder's
 // new name kept or lost (its parent not flushed) while what was renamed and rewritten inside it was
 // kept, and a temporary file of a rewrite cut off beside config.ini. The recovery puts everything
-// back, finding config.ini under either name, and flushes the restored config.ini before the folder
+// back, finding config.ini under either name, removes the temporary file and nothing else beside
+// it, and flushes the restored config.ini before the folder
 // takes its old name again.
 void TestJournal::powerCutDuringRename()
 {
@@ -332,7 +347,10 @@ void TestJournal::powerCutDuringRename()
     saveStation(f, 2);
     const QString database = tables(f);
     QStringList files = f.listing(f.dataDir());
-    files << "Line 5/Station 100/config.ini.orig 4";
+    // The operator's own copies beside config.ini stay; only the program's temporary file goes.
+    const QStringList operatorCopies = {"config.ini.backup", "config.ini.202412", "config.ini.old001", "config.ini.Ab12Cd"};
+    for (const QString &name : operatorCopies)
+        files << "Line 5/Station 100/" + name + " 4";
     files.sort();
     f.tree.reset();
     QVERIFY(killedAt(f, change, "synced", 1));
@@ -344,8 +362,9 @@ void TestJournal::powerCutDuringRename()
     QVERIFY(QFileInfo::exists(newFolder));
     if (nameLost)
         QVERIFY(QDir().rename(newFolder, oldFolder));
-    for (const char *name : {"config.ini.Ab12Cd", "config.ini.orig"})
-        QVERIFY(TestFiles::write(stationNow + "/" + name, "left"));
+    for (const QString &name : operatorCopies)
+        QVERIFY(TestFiles::write(stationNow + "/" + name, "kept"));
+    QVERIFY(TestFiles::write(ProjectFolder::temporaryFileOf(stationNow + "/config.ini"), "left"));
 
     DiskLog log(f.projectDir());
     QVERIFY(f.open());

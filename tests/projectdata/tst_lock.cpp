@@ -1,4 +1,5 @@
 #include "RunFixture.h"
+#include "TestFiles.h"
 
 #include "projectdata/ProjectJournal.h"
 #include "projectdata/ProjectLock.h"
@@ -61,6 +62,9 @@ private slots:
     void secondProgramRefused_data();
     void secondProgramRefused();
     void deadHolderTakenOver();
+    void abandonedLockTakenOver_data();
+    void abandonedLockTakenOver();
+    void ownLockOfACopiedProject();
 };
 
 void TestLock::secondProgramRefused_data()
@@ -91,6 +95,7 @@ void TestLock::secondProgramRefused()
     const QString refusal = f.prompt.last().text;
     QVERIFY2(refusal.contains(QString::number(holder.child.processId())), qPrintable(refusal));
     QVERIFY2(refusal.contains(QSysInfo::machineHostName()), qPrintable(refusal));
+    QVERIFY2(refusal.contains("可删除锁文件"), qPrintable(refusal));
     QCOMPARE(f.listing(f.projectDir()), files);
 
     QCOMPARE(holder.finish(), 0);
@@ -120,6 +125,73 @@ void TestLock::deadHolderTakenOver()
     QCOMPARE(f.prompt.count(), 0);
     f.tree->closeProject();
     QVERIFY(!QFileInfo::exists(ProjectLock::pathFor(f.projectDir() + "/proj.HMT")));
+}
+
+void TestLock::abandonedLockTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("empty, left by a power cut") << QByteArray() << 3600 << true;
+    QTest::newRow("zeros, left by a pulled medium") << QByteArray(64, '\0') << 60 << true;
+    QTest::newRow("empty, being written just now") << QByteArray() << 0 << false;
+}
+
+// A lock file no program holds, as a power cut or a pulled medium leaves it just after the
+// project was opened: taken over without a word. One that may still be being written is refused,
+// saying when it may be deleted.
+void TestLock::abandonedLockTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, takenOver);
+    RunFixture f;
+    saveStation(f, 1);
+    f.tree.reset();
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    }
+
+    QCOMPARE(f.open(), takenOver);
+    if (takenOver) {
+        QCOMPARE(f.prompt.count(), 0);
+        saveStation(f, 2);
+        f.tree->closeProject();
+        QVERIFY(!QFileInfo::exists(lock));
+        return;
+    }
+    QCOMPARE(f.prompt.count(), 1);
+    QVERIFY2(f.prompt.last().text.contains("可删除锁文件" + QDir::toNativeSeparators(lock)), qPrintable(f.prompt.last().text));
+    QCOMPARE(TestFiles::read(lock), content);
+}
+
+// A project folder copied while this program had it open carries this program's lock: refused
+// while this program holds a project, taken over once it holds none.
+void TestLock::ownLockOfACopiedProject()
+{
+    RunFixture copy;
+    saveStation(copy, 1);
+    copy.tree.reset();
+    RunFixture original;
+    const QString lock = ProjectLock::pathFor(original.projectDir() + "/proj.HMT");
+    const QString copiedLock = ProjectLock::pathFor(copy.projectDir() + "/proj.HMT");
+    QVERIFY(QFile::copy(lock, copiedLock));
+    QVERIFY(TestFiles::read(copiedLock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+
+    // The boxes go to the prompt installed last.
+    ScriptedPrompt &prompt = original.prompt;
+    QVERIFY(!copy.open());
+    QCOMPARE(prompt.count(), 1);
+    QVERIFY2(prompt.last().text.contains("可删除锁文件"), qPrintable(prompt.last().text));
+    original.tree->closeProject();
+    QVERIFY(copy.open());
+    QCOMPARE(prompt.count(), 1);
+    saveStation(copy, 2);
+    copy.tree->closeProject();
+    QVERIFY(!QFileInfo::exists(copiedLock));
 }
 
 QTEST_MAIN(TestLock)

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "projectdata/ProjectJournal.h"
+#include "store/LibHORM.h"
 
 #include <QDirIterator>
 #include <QStorageInfo>
@@ -166,6 +167,61 @@ void fillWhenBegun(const char *step)
     }
 }
 
+// A removable medium holding a folder: the folder's contents kept aside and bound over it. Pulled,
+// it is unmounted and its mount point goes, as a removed stick leaves it; plugged back, the same
+// contents are there again.
+class Stick
+{
+public:
+    explicit Stick(const QString &folder)
+        : folder(folder)
+        , contents(folder + ".stick")
+    {
+        if (geteuid() != 0)
+            refusal = "binding a folder needs root";
+        else if (!QDir().rename(folder, contents))
+            refusal = "cannot move the folder aside";
+        else if (!plugIn())
+            refusal = QString("mount --bind failed: ") + std::strerror(errno);
+    }
+    ~Stick()
+    {
+        if (plugged && !pull())
+            return;
+        if (QFileInfo(contents).isDir() && !QFileInfo::exists(folder))
+            QDir().rename(contents, folder);
+    }
+    bool plugIn()
+    {
+        plugged = QDir().mkpath(folder)
+                  && ::mount(QFile::encodeName(contents).constData(), QFile::encodeName(folder).constData(), nullptr,
+                             MS_BIND, nullptr)
+                         == 0;
+        return plugged;
+    }
+    bool pull()
+    {
+        plugged = ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH) != 0;
+        return !plugged && QDir().rmdir(folder);
+    }
+
+    QString folder;
+    QString contents;
+    QString refusal;
+    bool plugged = false;
+};
+
+Stick *stickToPull = nullptr;
+QByteArray pullAtStep;
+
+void pullWhenReached(const char *step)
+{
+    if (stickToPull && pullAtStep == step) {
+        stickToPull->pull();
+        stickToPull = nullptr;
+    }
+}
+
 } // namespace
 
 class TestMedium : public QObject
@@ -179,6 +235,10 @@ private slots:
     void conversionOnAReadOnlyProject();
     void changeCutOffOnAReadOnlyMedium_data();
     void changeCutOffOnAReadOnlyMedium();
+    void mediumPulledDuringASave_data();
+    void mediumPulledDuringASave();
+    void projectFileNameTooLong_data();
+    void projectFileNameTooLong();
 };
 
 // The disk fills while a save runs, at every level a save passes through: a failed save leaves
@@ -346,6 +406,99 @@ void TestMedium::changeCutOffOnAReadOnlyMedium()
     QVERIFY(f.open());
     QCOMPARE(tables(f), before);
     QVERIFY(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())));
+}
+
+void TestMedium::mediumPulledDuringASave_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::newRow("the record begun") << QByteArray("begun");
+    QTest::newRow("files copied") << QByteArray("copied");
+    QTest::newRow("files on the disk") << QByteArray("synced");
+}
+
+// The project's stick is pulled while a save runs: the box says that the project's medium could
+// not be written, in the program's words. Plugged back and opened again, the project is as
+// before the save, and the next save succeeds.
+void TestMedium::mediumPulledDuringASave()
+{
+    QFETCH(QByteArray, step);
+    RunFixture f;
+    QString reason;
+    QVERIFY(save(f, 1, &reason));
+    const QString before = tables(f);
+    const QStringList files = f.listing(f.dataDir());
+    f.tree.reset();
+    Stick stick(f.projectDir());
+    if (!stick.plugged)
+        QSKIP(qPrintable("no medium to pull: " + stick.refusal));
+    QVERIFY(f.open());
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 2));
+
+    stickToPull = &stick;
+    pullAtStep = step;
+    ProjectJournal::setStepHook(pullWhenReached);
+    StationSampleInfo record = f.station();
+    const bool saved = f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason);
+    ProjectJournal::setStepHook(nullptr);
+    QVERIFY(!stick.plugged);
+    QVERIFY(!saved);
+    QVERIFY2(reason.contains("工程所在的介质") && reason.contains("无法写入"), qPrintable(reason));
+    for (const char *unclear : {"Unknown error", "disk I/O error", "project.journal"})
+        QVERIFY2(!reason.contains(unclear), qPrintable(reason));
+    QCOMPARE(f.tree->getTempSamples().size(), 1);
+
+    f.tree.reset();
+    QVERIFY(stick.plugIn());
+    QVERIFY(f.open());
+    QVERIFY2(f.prompt.count() == 0 || f.prompt.last().text.contains("没有完成"), qPrintable(f.prompt.last().text));
+    QCOMPARE(f.sql("PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(tables(f), before);
+    QCOMPARE(f.listing(f.dataDir()), files);
+    QVERIFY(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())));
+    QVERIFY2(save(f, 3, &reason), qPrintable(reason));
+}
+
+void TestMedium::projectFileNameTooLong_data()
+{
+    QTest::addColumn<QString>("name"); // of the project file
+    QTest::addColumn<bool>("opens");
+    const QString hmt = ".HMT";
+    QTest::newRow("journal name at the limit") << QString(243, 'p') + hmt << true;
+    QTest::newRow("journal name one byte over") << QString(244, 'p') + hmt << false;
+    QTest::newRow("lock name over as well") << QString(247, 'p') + hmt << false;
+    QTest::newRow("Chinese, journal name over") << QString::fromUtf8("工").repeated(82) + hmt << false;
+}
+
+// SQLite's journal takes the project file's name plus "-journal": a name whose journal name passes
+// the file system's limit is refused at opening, saying that the name is too long; one that fits
+// opens and saves.
+void TestMedium::projectFileNameTooLong()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    RunFixture f;
+    f.tree.reset();
+    const QString path = f.projectDir() + "/" + name;
+    QVERIFY(QFile::rename(f.projectDir() + "/proj.HMT", path));
+    const QStringList files = f.listing(f.projectDir());
+
+    f.tree = std::make_unique<DataModel_Index>();
+    f.tree->setNewProjectDialog(&f.dialog);
+    f.tree->setImpedanceCalculator(&f.calculator);
+    auto store = std::make_unique<LibHORM>();
+    QVERIFY(store->openSqlite(path));
+    f.tree->setProjectDir(f.projectDir());
+    QCOMPARE(f.tree->loadProject(store.get()), opens);
+    if (opens) {
+        store.release();
+        QString reason;
+        QVERIFY2(save(f, 1, &reason), qPrintable(reason));
+        return;
+    }
+    QCOMPARE(f.prompt.count(), 1);
+    QVERIFY2(f.prompt.last().text.contains("工程文件名太长"), qPrintable(f.prompt.last().text));
+    store.reset();
+    QCOMPARE(f.listing(f.projectDir()), files);
 }
 
 QTEST_MAIN(TestMedium)

@@ -3,11 +3,11 @@
 #include "StoreTestSupport.h"
 #include "TestFiles.h"
 
+#include "projectdata/StationConfigFile.h"
 #include "projectdata/StationFileRenamer.h"
 #include "store/LibHORM.h"
 
 #include <QCryptographicHash>
-#include <sqlite3.h>
 #include <QDirIterator>
 #include <QMenu>
 #include <QtTest>
@@ -58,6 +58,11 @@ private slots:
     void rightClicks();
     void stationRenameThroughThePrompt();
     void lineRename();
+    void halfMetreStation();
+    void mixedLineEnds_data();
+    void mixedLineEnds();
+    void linkedStationFileRefused_data();
+    void linkedStationFileRefused();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
     void refusedNumbers_data();
@@ -87,6 +92,9 @@ void TestRename::init()
     // Files the rename must leave alone.
     TestFiles::write(data("Line 5/Station 100/notes_Line5_Station100.txt"), "keep");
     TestFiles::write(data("Line 5/Station 100/.hidden_Station100.ats.bak"), "keep");
+    // The operator's own copies of config.ini: never taken for the program's temporary files.
+    for (const char *name : {"config.ini.backup", "config.ini.202412", "config.ini.old001"})
+        TestFiles::write(data("Line 5/Station 100/") + name, "keep");
     QDir().mkpath(data("Line 5/Station 100/Station 9"));
     QDir().mkpath(data("Line 5/photos"));
     TestFiles::write(data("Line 5/photos/Line5_Station7.ats"), "keep");
@@ -158,6 +166,10 @@ void TestRename::configRows_data()
         << TestFiles::gbk(QString::fromUtf8("仪器ID号\r\n17 北京 5 100\r\n编号\r\n") + cells22 + " 磁棒1_Line5_Station100_Hx.ats\r\n")
         << TestFiles::gbk(QString::fromUtf8("仪器ID号\r\n17       北京       7       12.5\r\n编号\r\n")
                           + QString(cells22).replace(" ", "     ") + QString::fromUtf8("     磁棒1_Line7_Station12.5_Hx.ats\r\n"));
+    QTest::newRow("line ends mixed by hand")
+        << QByteArray("h\r\nx y 5 100\nt\r\n" + cells22 + " Line5_Station100_Hx.ats 1\n")
+        << QByteArray("h\r\nx       y       7       12.5\r\nt\r\n" + QByteArray(cells22).replace(" ", "     ")
+                      + "     Line7_Station12.5_Hx.ats     1\r\n");
     QTest::newRow("two lines") << QByteArray("h\nx y 5 100\n") << QByteArray();
     QTest::newRow("station row without a number") << QByteArray("h\nx y 5\nt\n") << QByteArray();
 }
@@ -208,11 +220,9 @@ void TestRename::stationRenameThroughThePrompt()
     f->tree->openRenameEditor();
 
     const PromptRequest &ask = f->prompt.asked.at(1);
-    QCOMPARE(ask.kind, PromptRequest::Integer);
     QCOMPARE(ask.title, QString::fromUtf8("修改点号"));
     QCOMPARE(ask.text, QString::fromUtf8("切勿打开当前工程的文件(夹)\n请输入新的点号:"));
     QCOMPARE(ask.initial, QString("100"));
-    QCOMPARE(ask.maximum, 999999);
     QCOMPARE(f->prompt.last().text, QString::fromUtf8("点号修改成功！"));
     QCOMPARE(cleared.count(), 1);
     QCOMPARE(f->tree->topLevelItem(0)->child(0)->text(0), QString("150"));
@@ -223,7 +233,7 @@ void TestRename::stationRenameThroughThePrompt()
     const QString oldPrefix = "Line 5/Station 100/";
     QStringList expected;
     for (QString entry : before) {
-        if (entry.startsWith(oldPrefix + "config.ini"))
+        if (entry.startsWith(oldPrefix + "config.ini|"))
             continue;
         if (entry.startsWith(oldPrefix) && entry.section('|', 0, 0).endsWith(".ats")
             && !entry.mid(oldPrefix.size()).contains('/'))
@@ -264,11 +274,121 @@ void TestRename::lineRename()
         expected << entry;
     }
     expected.sort();
-    QCOMPARE(names(snapshot(f->dataDir())), expected);
+    QStringList after = names(snapshot(f->dataDir()));
+    after.sort();
+    QCOMPARE(after, expected);
     QCOMPARE(TestFiles::read(data("Line 7/Station 100/config.ini")),
              TestFiles::read(QFINDTESTDATA("data/rename/line_7_station_100.ini")));
     QCOMPARE(TestFiles::read(data("Line 7/photos/Line5_Station7.ats")), QByteArray("keep"));
     QCOMPARE(TestFiles::read(data("Line 7/Station 100/notes_Line5_Station100.txt")), QByteArray("keep"));
+}
+
+// The menu's rename of station 512.5 offers 512.5, and takes a number with a fraction.
+void TestRename::halfMetreStation()
+{
+    saveStation(512.5);
+    QAction *rename = nullptr;
+    const auto renameThroughTheMenu = [&](const QString &entered) {
+        f->tree->expandAll();
+        QMenu *menu = f->tree->rememberItemAt(f->tree->visualItemRect(f->tree->topLevelItem(0)->child(2)).center());
+        QVERIFY(menu);
+        rename = menu->actions().at(2);
+        QCOMPARE(rename->text(), QString::fromUtf8("点号重命名"));
+        f->prompt.expectText(entered);
+        rename->trigger();
+    };
+    renameThroughTheMenu("612.5");
+    QCOMPARE(f->prompt.asked.first().initial, QString("512.5"));
+    QCOMPARE(f->prompt.last().text, QString::fromUtf8("点号修改成功！"));
+    QCOMPARE(f->tree->topLevelItem(0)->child(2)->text(0), QString("612.5"));
+    renameThroughTheMenu(" 512.5 ");
+    QCOMPARE(f->prompt.asked.at(2).initial, QString("612.5"));
+    QCOMPARE(f->prompt.last().text, QString::fromUtf8("点号修改成功！"));
+    QCOMPARE(f->sql("SELECT StationNum FROM Data_Station ORDER BY ID"), QString("100.0\n101.0\n512.5"));
+    QVERIFY(!QDir(data("Line 5/Station 612.5")).exists());
+    QCOMPARE(QDir(data("Line 5/Station 512.5")).entryList({"*_Station512.5_*.ats"}).size(), 4);
+
+    // What is no station number changes nothing.
+    const QStringList before = snapshot(f->dataDir());
+    for (const QString &wrong : {QString("abc"), QString("nan"), QString("1e7"), QString("512.5")}) {
+        renameThroughTheMenu(wrong);
+        QVERIFY2(!f->prompt.last().text.contains(QString::fromUtf8("成功")), qPrintable(f->prompt.last().text));
+        QCOMPARE(f->tree->topLevelItem(0)->child(2)->text(0), QString("512.5"));
+    }
+    QCOMPARE(snapshot(f->dataDir()), before);
+    QCOMPARE(f->sql("SELECT StationNum FROM Data_Station ORDER BY ID"), QString("100.0\n101.0\n512.5"));
+}
+
+void TestRename::mixedLineEnds_data()
+{
+    QTest::addColumn<bool>("line");
+    QTest::newRow("station rename") << false;
+    QTest::newRow("line rename") << true;
+}
+
+// A config.ini edited by hand whose station row ends with LF among CR LF rows: every row the
+// readers see is kept, the recording's row naming the renamed files.
+void TestRename::mixedLineEnds()
+{
+    QFETCH(bool, line);
+    const QString config = data("Line 5/Station 100/config.ini");
+    QByteArray text = TestFiles::read(config);
+    const int stationRowEnd = text.indexOf("\r\n", text.indexOf("\r\n") + 2);
+    QVERIFY(stationRowEnd > 0);
+    text.replace(stationRowEnd, 2, "\n");
+    QVERIFY(TestFiles::write(config, text));
+    QList<QStringList> rowsBefore;
+    QVERIFY(StationConfigFile::recordingRows(config, rowsBefore));
+    QCOMPARE(rowsBefore.size(), 1);
+
+    line ? rememberLine() : rememberStation(0);
+    QVERIFY(f->tree->renameLineOrStation(7));
+    const QString folder = data(line ? "Line 7/Station 100" : "Line 5/Station 7");
+    QStringList stationCells, recordingCells;
+    QVERIFY(StationConfigFile::read(folder + "/config.ini", 1, stationCells, recordingCells));
+    QCOMPARE(stationCells.mid(2, 2), line ? QStringList({"7", "100"}) : QStringList({"5", "7"}));
+    QStringList names;
+    QVERIFY(StationConfigRow::channelFileNames(recordingCells, names));
+    QCOMPARE(names.size(), 4);
+    for (const QString &name : names)
+        QVERIFY2(QFileInfo(folder + "/" + name).isFile(), qPrintable(name));
+    QList<QStringList> rowsAfter;
+    QVERIFY(StationConfigFile::recordingRows(folder + "/config.ini", rowsAfter));
+    QCOMPARE(rowsAfter.size(), 1);
+}
+
+void TestRename::linkedStationFileRefused_data()
+{
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<QString>("linked"); // "config.ini", or "ats" for the first channel file
+    QTest::newRow("station rename, config.ini") << false << "config.ini";
+    QTest::newRow("station rename, channel file") << false << "ats";
+    QTest::newRow("line rename, channel file") << true << "ats";
+}
+
+// A station file that is a symbolic link would stay behind with its old name: the rename is
+// refused before anything changes, naming the link.
+void TestRename::linkedStationFileRefused()
+{
+    QFETCH(bool, line);
+    QFETCH(QString, linked);
+    const QString folder = data("Line 5/Station 100");
+    const QString name = linked == "ats" ? QDir(folder).entryList({"*.ats"}, QDir::Files, QDir::Name).first() : linked;
+    const QString target = f->root + "/elsewhere_" + name;
+    QVERIFY(QFile::rename(folder + "/" + name, target));
+    QVERIFY(QFile::link(target, folder + "/" + name));
+    const QStringList before = snapshot(f->dataDir());
+    const QString rows = f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station;");
+
+    line ? rememberLine() : rememberStation(0);
+    QVERIFY(!f->tree->renameLineOrStation(7));
+    QCOMPARE(f->prompt.count(), 1);
+    QVERIFY2(f->prompt.last().text.contains(QDir::toNativeSeparators(folder + "/" + name)), qPrintable(f->prompt.last().text));
+    QCOMPARE(snapshot(f->dataDir()), before);
+    QCOMPARE(QFileInfo(folder + "/" + name).symLinkTarget(), target);
+    QCOMPARE(f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station;"), rows);
+    QCOMPARE(f->tree->topLevelItem(0)->text(0), QString("5"));
+    QCOMPARE(f->tree->topLevelItem(0)->child(0)->text(0), QString("100"));
 }
 
 void TestRename::failuresChangeNothing_data()
@@ -293,16 +413,8 @@ void TestRename::failuresChangeNothing()
     StationFileRenamer::setMoveFunction([&moves, failingMove](const QString &from, const QString &to) {
         return ++moves != failingMove && QDir().rename(from, to);
     });
-    if (failingMove == 0) {
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(qPrintable(f->dir.path() + "/proj/proj.HMT"), &raw), SQLITE_OK);
-        const int created = sqlite3_exec(raw,
-                                         "CREATE TRIGGER s BEFORE UPDATE ON Data_Station BEGIN SELECT RAISE(ABORT, 'no'); END;"
-                                         "CREATE TRIGGER l BEFORE UPDATE ON Data_Line BEGIN SELECT RAISE(ABORT, 'no'); END;",
-                                         nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        QCOMPARE(created, SQLITE_OK);
-    }
+    if (failingMove == 0)
+        QVERIFY(f->refuseLineAndStationUpdates());
     if (failingMove == -1)
         QVERIFY(QDir().mkpath(data(line ? "Line 7" : "Line 5/Station 7")));
     const QStringList before = snapshot(f->dataDir());
