@@ -265,6 +265,8 @@ void TestListings::readBackOfRepeatedOrCutEntries()
     for (const QString &lineStation : read)
         requests << stationRequest(lineStation);
     QCOMPARE(received(w.fixture.simulator(), AMT_CMD_EXPORT_DATA), requests);
+    for (const QString &box : w.fixture.promptTexts())
+        QVERIFY2(!box.contains("找不到"), qPrintable(box)); // a station it has just read
     QCOMPARE(shown.stations, offered);
 }
 
