@@ -22,46 +22,103 @@ QStringList textLines(const QByteArray &text)
     return lines;
 }
 
-// Every entry carries one character after its value that is not part of it.
-QString entryValue(const QString &line, const char *token)
+// The instrument closes every entry with a mark such as "/". A last character that could belong
+// to the value (or a character cut in two) means the entry was cut short.
+bool closedByMark(const QString &simplified)
+{
+    if (simplified.isEmpty())
+        return false;
+    const QChar last = simplified.back();
+    return !last.isLetterOrNumber() && last != QChar::ReplacementCharacter && !QStringLiteral("_.+-").contains(last);
+}
+
+// The value is the simplified line without its closing mark and the token; an entry cut short
+// keeps every character it has.
+QString entryValue(const QString &line, const char *token, bool *whole)
 {
     QString value = line.simplified();
-    value.chop(1);
+    *whole = closedByMark(value);
+    if (*whole)
+        value.chop(1);
     if (token)
         value.remove(QLatin1String(token));
     return value;
 }
 
+ProjectEntry projectEntry(const QString &line, const QMap<QString, QString> &nameById, const QString &unknownName)
+{
+    ProjectEntry entry;
+    entry.id = entryValue(line, nullptr, &entry.readable);
+    // A cut ID may be another project's: it gets no name.
+    entry.name = entry.readable ? nameById.value(entry.id, unknownName) : unknownName;
+    return entry;
+}
+
 LineEntry lineEntry(const QString &line)
 {
     LineEntry entry;
-    entry.text = entryValue(line, "Line_");
-    entry.number = entry.text.toInt(&entry.parsed, 10);
+    bool whole = false;
+    entry.text = entryValue(line, "Line_", &whole);
+    entry.number = entry.text.toInt(&entry.readable, 10);
+    entry.readable = entry.readable && whole;
     return entry;
 }
 
 StationEntry stationEntry(const QString &line)
 {
     StationEntry entry;
-    entry.text = entryValue(line, "Point_");
-    entry.number = entry.text.toDouble(&entry.parsed);
-    if (!std::isfinite(entry.number)) {
+    bool whole = false;
+    entry.text = entryValue(line, "Point_", &whole);
+    entry.number = entry.text.toDouble(&entry.readable);
+    if (!std::isfinite(entry.number))
         entry.number = 0.0;
-        entry.parsed = false;
-    }
+    entry.readable = entry.readable && whole && std::isfinite(entry.number);
     return entry;
 }
+
+// The position of the entry in the list: a readable entry listed again is the one listed first.
+template <class Entry, class Key>
+int mergeInto(QList<Entry> &entries, const Entry &entry, Key key)
+{
+    for (int i = 0; entry.readable && i < entries.size(); ++i) {
+        if (entries.at(i).readable && key(entries.at(i)) == key(entry))
+            return i;
+    }
+    entries.append(entry);
+    return entries.size() - 1;
+}
+
+const auto projectKey = [](const ProjectEntry &entry) { return entry.id; };
+const auto numberKey = [](const auto &entry) { return entry.number; };
 
 QByteArray requestLine(const char *key, const QString &value)
 {
     return QByteArray(key) + value.toUtf8() + "\r\n";
 }
 
-QByteArray partialLineRequest(const CheckedLine &line)
+bool everyStationReadable(const CheckedLine &line)
+{
+    for (const CheckedStation &station : line.stations) {
+        if (!station.readable)
+            return false;
+    }
+    return line.readable;
+}
+
+bool everyLineReadable(const CheckedProject &project)
+{
+    for (const CheckedLine &line : project.lines) {
+        if (!everyStationReadable(line))
+            return false;
+    }
+    return project.readable;
+}
+
+QByteArray checkedStationLines(const CheckedLine &line)
 {
     QByteArray stations;
     for (const CheckedStation &station : line.stations) {
-        if (station.state == Qt::Checked)
+        if (station.readable && station.state == Qt::Checked)
             stations += requestLine("StationNum=", formatStationNumber(station.number));
     }
     if (stations.isEmpty())
@@ -69,16 +126,27 @@ QByteArray partialLineRequest(const CheckedLine &line)
     return requestLine("LineNum=", QString::number(line.number)) + stations;
 }
 
-QByteArray partialProjectLines(const CheckedProject &project)
+QByteArray lineRequest(const CheckedLine &line)
 {
+    if (!line.readable || line.state == Qt::Unchecked)
+        return QByteArray();
+    if (line.state == Qt::Checked && everyStationReadable(line))
+        return requestLine("LineNum=", QString::number(line.number)) + "StationNum=ALL\r\n";
+    return checkedStationLines(line);
+}
+
+QByteArray projectRequest(const CheckedProject &project)
+{
+    if (!project.readable || project.state == Qt::Unchecked)
+        return QByteArray();
+    if (project.state == Qt::Checked && everyLineReadable(project))
+        return requestLine("ProjectID=", project.id) + "LineNum=ALL\r\nStationNum=ALL\r\n";
     QByteArray lines;
-    for (const CheckedLine &line : project.lines) {
-        if (line.state == Qt::Checked)
-            lines += requestLine("LineNum=", QString::number(line.number)) + "StationNum=ALL\r\n";
-        else if (line.state == Qt::PartiallyChecked)
-            lines += partialLineRequest(line);
-    }
-    return lines;
+    for (const CheckedLine &line : project.lines)
+        lines += lineRequest(line);
+    if (lines.isEmpty())
+        return QByteArray();
+    return requestLine("ProjectID=", project.id) + lines;
 }
 
 } // namespace
@@ -91,7 +159,12 @@ ProjectNames parseProjectNameList(const QByteArray &text)
         if (parts.size() < 2 || !parts.at(0).contains("ProjectID:") || !parts.at(1).contains("ProjectName:"))
             continue;
         const QString id = QString(parts.at(0)).remove("ProjectID:");
-        names.nameById.insert(id, QString(parts.at(1)).remove("ProjectName:"));
+        // The name is the second part and whatever follows it on the line, inner spaces kept.
+        const int nameStart = line.indexOf(parts.at(1), line.indexOf(parts.at(0)) + parts.at(0).size());
+        QString rest = line.mid(nameStart + parts.at(1).size());
+        while (rest.endsWith(' '))
+            rest.chop(1);
+        names.nameById.insert(id, QString(parts.at(1)).remove("ProjectName:") + rest);
         names.ids.append(id);
     }
     return names;
@@ -101,27 +174,24 @@ QList<ProjectEntry> parseStorageListing(const QByteArray &text, const QMap<QStri
                                         const QString &unknownName)
 {
     QList<ProjectEntry> projects;
-    bool hasCurrentLine = false; // false before a project's first line and under the trial line
-    for (const QString &line : textLines(text)) {
-        if (line.contains("AMT_")) {
-            ProjectEntry project;
-            project.id = entryValue(line, nullptr);
-            project.name = nameById.value(project.id, unknownName);
-            projects.append(project);
-            hasCurrentLine = false;
-        } else if (line.contains("Line_")) {
-            if (projects.isEmpty())
+    int project = -1;
+    int line = -1; // none before a project's first line and under the trial line
+    for (const QString &entry : textLines(text)) {
+        if (entry.contains("AMT_")) {
+            project = mergeInto(projects, projectEntry(entry, nameById, unknownName), projectKey);
+            line = -1;
+        } else if (entry.contains("Line_")) {
+            if (project < 0)
                 continue;
-            const LineEntry entry = lineEntry(line);
-            hasCurrentLine = !(entry.parsed && entry.number == PreSampleLineNum);
-            if (hasCurrentLine)
-                projects.last().lines.append(entry);
-        } else if (line.contains("Point_")) {
-            if (!hasCurrentLine)
+            const LineEntry listed = lineEntry(entry);
+            const bool trial = listed.readable && listed.number == PreSampleLineNum;
+            line = trial ? -1 : mergeInto(projects[project].lines, listed, numberKey);
+        } else if (entry.contains("Point_")) {
+            if (line < 0)
                 continue;
-            ProjectEntry &project = projects.last();
-            project.lines.last().stations.append(stationEntry(line));
-            project.linesWithLastStation = project.lines.size();
+            ProjectEntry &current = projects[project];
+            mergeInto(current.lines[line].stations, stationEntry(entry), numberKey);
+            current.linesWithLastStation = current.lines.size();
         }
     }
     return projects;
@@ -131,19 +201,55 @@ QList<DeviceProjectInfo> toReadBackRecords(const QList<ProjectEntry> &projects)
 {
     QList<DeviceProjectInfo> records;
     for (const ProjectEntry &project : projects) {
+        if (!project.readable)
+            continue;
         DeviceProjectInfo record;
         record.projectName = project.name;
         record.projectId = project.id;
         for (int i = 0; i < project.linesWithLastStation; ++i) {
+            const LineEntry &listed = project.lines.at(i);
+            if (!listed.readable)
+                continue;
             DeviceLineInfo line;
-            line.lineNum = project.lines.at(i).number;
-            for (const StationEntry &station : project.lines.at(i).stations)
-                line.stations.append(station.number);
+            line.lineNum = listed.number;
+            for (const StationEntry &station : listed.stations) {
+                if (station.readable)
+                    line.stations.append(station.number);
+            }
             record.lines.append(line);
         }
         records.append(record);
     }
     return records;
+}
+
+QString entryLabel(const QString &text, bool readable)
+{
+    return readable ? text : text + QString::fromUtf8("（无法识别）");
+}
+
+QStringList unreadableLineLabels(const ProjectEntry &project)
+{
+    QStringList labels;
+    for (const LineEntry &line : project.lines) {
+        if (!line.readable)
+            labels << entryLabel(line.text, false);
+    }
+    return labels;
+}
+
+QStringList unreadableStationLabels(const ProjectEntry &project, int lineNum)
+{
+    QStringList labels;
+    for (const LineEntry &line : project.lines) {
+        if (!line.readable || line.number != lineNum)
+            continue;
+        for (const StationEntry &station : line.stations) {
+            if (!station.readable)
+                labels << entryLabel(station.text, false);
+        }
+    }
+    return labels;
 }
 
 QString formatStationNumber(double station)
@@ -159,15 +265,8 @@ QString formatStationNumber(double station)
 QByteArray buildDeleteRequest(const QList<CheckedProject> &projects)
 {
     QByteArray request;
-    for (const CheckedProject &project : projects) {
-        if (project.state == Qt::Checked) {
-            request += requestLine("ProjectID=", project.id) + "LineNum=ALL\r\nStationNum=ALL\r\n";
-        } else if (project.state == Qt::PartiallyChecked) {
-            const QByteArray lines = partialProjectLines(project);
-            if (!lines.isEmpty())
-                request += requestLine("ProjectID=", project.id) + lines;
-        }
-    }
+    for (const CheckedProject &project : projects)
+        request += projectRequest(project);
     return request;
 }
 

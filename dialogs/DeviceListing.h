@@ -18,22 +18,23 @@ struct ProjectNames
     QStringList ids; // in line order, duplicates kept
 };
 
-// "ProjectID:<id> ProjectName:<name>" per line.
+// "ProjectID:<id> ProjectName:<name>" per line; the name runs to the end of the line, spaces and all.
 ProjectNames parseProjectNameList(const QByteArray &text);
 
-// A station or line entry as listed: its text and the number read from it.
+// Entries as listed: the text shown and the number read from it. An entry is readable when it
+// ends with its closing mark and its text is a number; one cut short shows the whole text it has.
 struct StationEntry
 {
     QString text;
     double number = 0.0;
-    bool parsed = false;
+    bool readable = false;
 };
 
 struct LineEntry
 {
     QString text;
     int number = 0;
-    bool parsed = false;
+    bool readable = false;
     QList<StationEntry> stations;
 };
 
@@ -41,18 +42,27 @@ struct ProjectEntry
 {
     QString id;
     QString name;
+    bool readable = false;
     QList<LineEntry> lines;
     int linesWithLastStation = 0; // lines met up to the project's last station entry
 };
 
-// Walks the storage listing ("AMT_", "Line_", "Point_" entries). The trial line and everything
-// under it are hidden; a line before any project and a station before any line of the current
-// project are skipped. Projects missing from the name map get unknownName.
+// Walks the storage listing ("AMT_", "Line_", "Point_" entries). A project, line or station listed
+// again is merged into the one listed first; unreadable entries stand alone. The trial line and
+// everything under it are hidden; a line before any project and a station before any line of the
+// current project are skipped. Projects missing from the name map get unknownName.
 QList<ProjectEntry> parseStorageListing(const QByteArray &text, const QMap<QString, QString> &nameById,
                                         const QString &unknownName);
 
-// The read-back records: a project's lines end with the line of its last station entry.
+// The read-back records: readable entries only; a project's lines end with the line of its last
+// station entry.
 QList<DeviceProjectInfo> toReadBackRecords(const QList<ProjectEntry> &projects);
+
+// An entry's text as the dialogs show it, marked when it cannot be read.
+QString entryLabel(const QString &text, bool readable);
+// The labels of the project's unreadable lines, and of the unreadable stations of its line lineNum.
+QStringList unreadableLineLabels(const ProjectEntry &project);
+QStringList unreadableStationLabels(const ProjectEntry &project, int lineNum);
 
 // printf's "%g" when that text reads back to the same number, else the shortest text that does.
 QString formatStationNumber(double station);
@@ -62,6 +72,7 @@ struct CheckedStation
 {
     double number = 0.0;
     int state = 0; // Qt::CheckState
+    bool readable = true;
 };
 
 struct CheckedLine
@@ -69,6 +80,7 @@ struct CheckedLine
     int number = 0;
     int state = 0;
     QList<CheckedStation> stations;
+    bool readable = true;
 };
 
 struct CheckedProject
@@ -76,9 +88,12 @@ struct CheckedProject
     QString id;
     int state = 0;
     QList<CheckedLine> lines;
+    bool readable = true;
 };
 
 // "ProjectID=", "LineNum=" and "StationNum=" lines with CR LF; empty when nothing is chosen.
+// Unreadable entries are never named, and "ALL" is sent only for a project or line whose every
+// entry below it is readable: otherwise its checked entries are named one by one.
 QByteArray buildDeleteRequest(const QList<CheckedProject> &projects);
 
 } // namespace DeviceListing

@@ -18,7 +18,7 @@ QStandardItem *newCheckItem(const QString &text, bool checkable, bool tristate)
 {
     auto *item = new QStandardItem(text);
     item->setEditable(false);
-    // An entry whose number did not parse is shown but can never enter a request.
+    // An entry that cannot be read, or one under it, is shown but can never enter a request.
     item->setCheckable(checkable);
     item->setAutoTristate(checkable && tristate);
     if (checkable)
@@ -84,14 +84,18 @@ void Dialog_DiskSpaceDelete::buildProjectTree(const QByteArray &text)
     const auto projects = DeviceListing::parseStorageListing(text, projectNameMap, "UnKnown");
     for (const DeviceListing::ProjectEntry &project : projects) {
         auto *projectNode = new DiskProjectItem{project.name, project.id, nullptr, {}};
-        projectNode->item = newCheckItem(QString("%1  --  %2").arg(project.name, project.id), true, true);
+        const QString projectText = QString("%1  --  %2").arg(project.name, project.id);
+        projectNode->item = newCheckItem(DeviceListing::entryLabel(projectText, project.readable), project.readable, true);
         model->appendRow(projectNode->item);
         for (const DeviceListing::LineEntry &line : project.lines) {
-            auto *lineNode = new DiskLineItem{line.number, newCheckItem(line.text, line.parsed, true), {}};
+            const bool lineCheckable = project.readable && line.readable;
+            auto *lineNode = new DiskLineItem{
+                line.number, newCheckItem(DeviceListing::entryLabel(line.text, line.readable), lineCheckable, true), {}};
             projectNode->item->appendRow(lineNode->item);
             for (const DeviceListing::StationEntry &station : line.stations) {
+                const QString stationText = DeviceListing::entryLabel(station.text, station.readable);
                 auto *stationNode = new DiskStationItem{
-                    line.number, station.number, newCheckItem(station.text, line.parsed && station.parsed, false)};
+                    line.number, station.number, newCheckItem(stationText, lineCheckable && station.readable, false)};
                 lineNode->item->appendRow(stationNode->item);
                 lineNode->stations.append(stationNode);
             }
@@ -135,15 +139,21 @@ void Dialog_DiskSpaceDelete::clearProjectTree()
         treeModel->removeRows(0, treeModel->rowCount());
 }
 
+// Only checkable items are readable entries under readable ones.
 QList<DeviceListing::CheckedProject> Dialog_DiskSpaceDelete::checkStates() const
 {
     QList<DeviceListing::CheckedProject> projects;
     for (const DiskProjectItem *project : projectItems) {
-        DeviceListing::CheckedProject checked{project->projectId, project->item->checkState(), {}};
+        const QStandardItem *projectItem = project->item;
+        DeviceListing::CheckedProject checked{project->projectId, projectItem->checkState(), {},
+                                              projectItem->isCheckable()};
         for (const DiskLineItem *line : project->lines) {
-            DeviceListing::CheckedLine checkedLine{line->lineNum, line->item->checkState(), {}};
-            for (const DiskStationItem *station : line->stations)
-                checkedLine.stations.append({station->stationNum, station->item->checkState()});
+            DeviceListing::CheckedLine checkedLine{line->lineNum, line->item->checkState(), {},
+                                                   line->item->isCheckable()};
+            for (const DiskStationItem *station : line->stations) {
+                checkedLine.stations.append(
+                    {station->stationNum, station->item->checkState(), station->item->isCheckable()});
+            }
             checked.lines.append(checkedLine);
         }
         projects.append(checked);

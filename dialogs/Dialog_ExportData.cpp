@@ -9,6 +9,8 @@
 #include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
 
+#include <QStandardItemModel>
+
 #include <limits>
 
 namespace {
@@ -22,6 +24,17 @@ void chooseText(QComboBox *combo, const QString &text)
     const int index = combo->findText(text);
     if (index >= 0)
         combo->setCurrentIndex(index);
+}
+
+// Entries that cannot be read are shown after the others and cannot be chosen.
+void addUnreadableItems(QComboBox *combo, const QStringList &labels)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    for (const QString &label : labels) {
+        combo->addItem(label);
+        if (model)
+            model->item(combo->count() - 1)->setEnabled(false);
+    }
 }
 } // namespace
 
@@ -59,8 +72,8 @@ void Dialog_ExportData::parseProjectNameList(QByteArray *text)
 void Dialog_ExportData::parseDeviceFileList(QByteArray *text)
 {
     keepShownChoice();
-    const auto projects = DeviceListing::parseStorageListing(text ? *text : QByteArray(), projectNameMap, "AMTNone");
-    deviceProjectList = DeviceListing::toReadBackRecords(projects);
+    listedProjects = DeviceListing::parseStorageListing(text ? *text : QByteArray(), projectNameMap, "AMTNone");
+    deviceProjectList = DeviceListing::toReadBackRecords(listedProjects);
     fillProjectCombo();
 }
 
@@ -95,9 +108,11 @@ void Dialog_ExportData::selectLineChanged(int index)
     ui->comboBox_SelectStation->addItem(tr("所有点"), 0);
     if (index == 0 || index > currentLines.size())
         return;
-    const QList<double> &stations = currentLines.at(index - 1).stations;
-    for (int j = 0; j < stations.size(); ++j)
-        ui->comboBox_SelectStation->addItem(DeviceListing::formatStationNumber(stations.at(j)), j + 1);
+    const DeviceLineInfo &line = currentLines.at(index - 1);
+    for (int j = 0; j < line.stations.size(); ++j)
+        ui->comboBox_SelectStation->addItem(DeviceListing::formatStationNumber(line.stations.at(j)), j + 1);
+    if (const DeviceListing::ProjectEntry *listed = listedProject(linesProjectId))
+        addUnreadableItems(ui->comboBox_SelectStation, DeviceListing::unreadableStationLabels(*listed, line.lineNum));
 }
 
 void Dialog_ExportData::projIDChanged(QString projID)
@@ -107,9 +122,21 @@ void Dialog_ExportData::projIDChanged(QString projID)
             continue;
         if (project.projectName == "AMTNone")
             project.projectName = projectNameMap.value(projID);
+        linesProjectId = projID;
         setLineList(project.lines);
+        if (const DeviceListing::ProjectEntry *listed = listedProject(projID))
+            addUnreadableItems(ui->comboBox_SelectLine, DeviceListing::unreadableLineLabels(*listed));
         return;
     }
+}
+
+const DeviceListing::ProjectEntry *Dialog_ExportData::listedProject(const QString &id) const
+{
+    for (const DeviceListing::ProjectEntry &project : listedProjects) {
+        if (project.readable && project.id == id)
+            return &project;
+    }
+    return nullptr;
 }
 
 int Dialog_ExportData::exportDataDialogShow(QString openProjectName, QString openProjectId)
@@ -186,7 +213,9 @@ void Dialog_ExportData::onExportDara()
         const DeviceLineInfo &chosen = currentLines.at(lineIndex - 1);
         line = chosen.lineNum;
         const int stationIndex = ui->comboBox_SelectStation->currentIndex();
-        if (stationIndex > 0 && stationIndex <= chosen.stations.size())
+        if (stationIndex > chosen.stations.size())
+            return; // an entry that cannot be read
+        if (stationIndex > 0)
             station = chosen.stations.at(stationIndex - 1);
     }
     emit signalExportDataSelectLineStation(projectName, projectId, line, station);
@@ -241,7 +270,9 @@ void Dialog_ExportData::clearExportSelection()
     ui->comboBox_SelectLine->clear();
     ui->comboBox_SelectStation->clear();
     deviceProjectList.clear();
+    listedProjects.clear();
     currentLines.clear();
+    linesProjectId.clear();
     lineNum = noSelection;
     stationNum = noSelection;
 }

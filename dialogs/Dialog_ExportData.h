@@ -2,6 +2,7 @@
 #define DIALOG_EXPORTDATA_H
 
 #include "common/DeviceProjectInfo.h"
+#include "dialogs/DeviceListing.h"
 
 #include <QDialog>
 #include <QMap>
@@ -50,6 +51,7 @@ private:
     void fillProjectCombo();
     void showOpenProject(const QString &openProjectName, const QString &openProjectId);
     void setLineList(const QList<DeviceLineInfo> &lines);
+    const DeviceListing::ProjectEntry *listedProject(const QString &id) const;
     void preselectLineStation();
     void keepShownChoice();
     void restoreShownChoice();
@@ -59,7 +61,10 @@ private:
     QMap<QString, QString> projectNameMap;
     QStringList projectIdList;
     QList<DeviceProjectInfo> deviceProjectList;
+    // The listing as read, for the entries that cannot be read and are only shown.
+    QList<DeviceListing::ProjectEntry> listedProjects;
     QList<DeviceLineInfo> currentLines;
+    QString linesProjectId; // the project whose lines the line box shows
     QString projectName;
     QString projectId;
     int lineNum;

@@ -87,7 +87,7 @@ void TestDiskSpaceDelete::treeShowsListing()
     QVERIFY(item(0)->isAutoTristate());
     QVERIFY(!item(0, 1, 0)->isAutoTristate());
     // An unparsable line and everything under it cannot be checked.
-    QCOMPARE(item(2, 0)->text(), QString("x"));
+    QCOMPARE(item(2, 0)->text(), QString::fromUtf8("x（无法识别）"));
     QVERIFY(!item(2, 0)->isCheckable());
     QVERIFY(!item(2, 0, 0)->isCheckable());
 }

@@ -13,6 +13,17 @@ namespace {
 
 const QByteArray listing = "AMT_1/\nLine_3/\nPoint_100/\nPoint_125/\nLine_4/\nPoint_7/\nAMT_2/\nLine_9/\nPoint_1/\n";
 
+// The box's item texts, those that cannot be chosen marked with "-".
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) {
+        const bool enabled = box->model()->flags(box->model()->index(i, 0)) & Qt::ItemIsEnabled;
+        texts << box->itemText(i) + (enabled ? "" : "-");
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestExportData : public QObject
@@ -27,6 +38,7 @@ private slots:
     void allLinesAndLineWithAllStations();
     void lineAndStation();
     void preselectionAndItsReset();
+    void unreadableEntriesShownNotChosen();
     void cancelEmptiesTheBoxes();
     void titleBarKeepsOpenEscapeRejects();
     void keysAfterChoosingALine_data();
@@ -178,6 +190,35 @@ void TestExportData::preselectionAndItsReset()
     dialog->setLineStation({99, 1.0});
     showAndRun("P", "AMT_1", look);
     QCOMPARE(line, QString::fromUtf8("所有线"));
+}
+
+// A listing cut short in its last entry, and a line whose number cannot be read: both are shown
+// after the others, cannot be chosen, and "导出数据" on them neither emits nor closes.
+void TestExportData::unreadableEntriesShownNotChosen()
+{
+    QByteArray names = "ProjectID:AMT_1 ProjectName:P\n";
+    QByteArray text = "AMT_1/\nLine_3/\nPoint_100/\nLine_x/\nPoint_5/\nLine_3/\nPoint_125";
+    dialog->parseProjectNameList(&names);
+    dialog->parseDeviceFileList(&text);
+    QStringList lines, stations;
+    bool stillOpen = false;
+    showAndRun("P", "AMT_1", [&] {
+        QComboBox *lineBox = combo("comboBox_SelectLine");
+        QComboBox *stationBox = combo("comboBox_SelectStation");
+        lineBox->setCurrentIndex(1);
+        lines = itemTexts(lineBox);
+        stations = itemTexts(stationBox);
+        stationBox->setCurrentIndex(stationBox->count() - 1);
+        dialog->onExportDara();
+        lineBox->setCurrentIndex(lineBox->count() - 1);
+        dialog->onExportDara();
+        stillOpen = dialog->isVisible();
+    });
+    QCOMPARE(lines, QStringList({QString::fromUtf8("所有线"), "3", QString::fromUtf8("x（无法识别）-")}));
+    QCOMPARE(stations, QStringList({QString::fromUtf8("所有点"), "100", QString::fromUtf8("125（无法识别）-")}));
+    QVERIFY(stillOpen);
+    QCOMPARE(chosen->count(), 0);
+    QCOMPARE(dialog->getDeviceProjectList().at(0).lines.size(), 1);
 }
 
 void TestExportData::cancelEmptiesTheBoxes()

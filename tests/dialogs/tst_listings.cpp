@@ -14,12 +14,12 @@ QString summary(const QList<ProjectEntry> &projects)
 {
     QStringList out;
     for (const ProjectEntry &project : projects) {
-        QStringList parts{project.id + "=" + project.name};
+        QStringList parts{project.id + (project.readable ? "" : "?") + "=" + project.name};
         for (const LineEntry &line : project.lines) {
             QStringList stations;
             for (const StationEntry &station : line.stations)
-                stations << station.text + (station.parsed ? "" : "?");
-            parts << line.text + (line.parsed ? "" : "?") + ":" + stations.join(',');
+                stations << station.text + (station.readable ? "" : "?");
+            parts << line.text + (line.readable ? "" : "?") + ":" + stations.join(',');
         }
         out << parts.join('|');
     }
@@ -73,8 +73,9 @@ void TestListings::projectList_data()
                            << "AMT_1=North,AMT_2=South" << QStringList{"AMT_1", "AMT_2"};
     QTest::newRow("LF, no final end") << QByteArray("ProjectID:AMT_1 ProjectName:North\nProjectID:AMT_2 ProjectName:South")
                                       << "AMT_1=North,AMT_2=South" << QStringList{"AMT_1", "AMT_2"};
-    QTest::newRow("extra parts and spaces") << QByteArray("ProjectID:A   ProjectName:N extra words\n")
-                                            << "A=N" << QStringList{"A"};
+    QTest::newRow("name with spaces read whole")
+        << QByteArray("ProjectID:A   ProjectName:North Ridge  2024 \r\nProjectID:B ProjectName:South\tX\n")
+        << "A=North Ridge  2024,B=South\tX" << QStringList{"A", "B"};
     QTest::newRow("no second part") << QByteArray("ProjectID:A\n") << "" << QStringList();
     QTest::newRow("tab does not separate") << QByteArray("ProjectID:A\tProjectName:N\n") << "" << QStringList();
     QTest::newRow("duplicate id: later name, listed twice")
@@ -118,9 +119,26 @@ void TestListings::storageListing_data()
         << QByteArray("AMT_A/\nLine_1/\nAMT_B/\nPoint_2/\n") << "AMT_A=North|1: / AMT_B=?" << "AMT_A=North / AMT_B=?";
     QTest::newRow("leading zeros and unparsable numbers")
         << QByteArray("AMT_A/\nLine_007/\nPoint_abc/\nLine_x1/\nPoint_5/\n") << "AMT_A=North|007:abc?|x1?:5"
-        << "AMT_A=North|7:0|0:5";
-    QTest::newRow("white space simplified, any last character")
-        << QByteArray("  AMT_A;\n\tLine_ 1 X\nPoint_ 12.5  Y \n") << "AMT_A=North| 1 : 12.5 " << "AMT_A=North|1:12.5";
+        << "AMT_A=North|7:";
+    QTest::newRow("white space simplified, any closing mark")
+        << QByteArray("  AMT_A;\n\tLine_ 1 #\nPoint_ 12.5  ) \n") << "AMT_A=North| 1 : 12.5 " << "AMT_A=North|1:12.5";
+    // Without its closing mark an entry is unreadable and shows all it has.
+    QTest::newRow("last station cut short")
+        << QByteArray("AMT_A/\r\nLine_3/\r\nPoint_2/\r\nPoint_20/\r\nPoint_25") << "AMT_A=North|3:2,20,25?"
+        << "AMT_A=North|3:2,20";
+    QTest::newRow("cut in the middle of a number") << QByteArray("AMT_A/\nLine_3/\nPoint_12.\nPoint_1e\nLine_4")
+                                                   << "AMT_A=North|3:12.?,1e?|4?:" << "AMT_A=North|3:";
+    QTest::newRow("cut line and project") << QByteArray("AMT_A/\nLine_1/\nPoint_5/\nLine_2\nPoint_6/\nAMT_A")
+                                          << "AMT_A=North|1:5|2?:6 / AMT_A?=?" << "AMT_A=North|1:5";
+    // Entries listed again are merged into the first: project, line and station each once.
+    QTest::newRow("line listed twice")
+        << QByteArray("AMT_A/\nLine_3/\nPoint_10/\nPoint_20/\nLine_5/\nPoint_1/\nLine_3/\nPoint_25/\nPoint_10/\n")
+        << "AMT_A=North|3:10,20,25|5:1" << "AMT_A=North|3:10,20,25|5:1";
+    QTest::newRow("project listed twice")
+        << QByteArray("AMT_A/\nLine_3/\nPoint_10/\nAMT_B/\nLine_1/\nPoint_1/\nAMT_A/\nLine_5/\nPoint_1/\nLine_3/\nPoint_11/\n")
+        << "AMT_A=North|3:10,11|5:1 / AMT_B=?|1:1" << "AMT_A=North|3:10,11|5:1 / AMT_B=?|1:1";
+    QTest::newRow("same number, other text") << QByteArray("AMT_A/\nLine_007/\nPoint_100/\nLine_7/\nPoint_1e2/\n")
+                                             << "AMT_A=North|007:100" << "AMT_A=North|7:100";
     QTest::newRow("NUL and invalid UTF-8") << QByteArray("AMT_A/\nLine_1/\nPoint_\xff\xfe/\n\0\0Point_4/\n", 33)
                                            << "AMT_A=North|1:\xef\xbf\xbd\xef\xbf\xbd?,\xef\xbf\xbd\xef\xbf\xbd"
                                               "4?" << "";
@@ -200,6 +218,15 @@ void TestListings::deleteRequest_data()
         << QList<CheckedProject>{{"P", Qt::PartiallyChecked,
                                   {{4, Qt::PartiallyChecked, {station(1, Qt::Unchecked)}}, line3}}}
         << QByteArray("ProjectID=P\r\nLineNum=3\r\nStationNum=ALL\r\n");
+    // Entries that cannot be read are never named, nor deleted through "ALL" above them.
+    const CheckedStation cut{25, Qt::Checked, false};
+    QTest::newRow("line with an unreadable station names its stations")
+        << QList<CheckedProject>{{"P", Qt::Checked, {{3, Qt::Checked, {station(2, Qt::Checked), cut}}}}}
+        << QByteArray("ProjectID=P\r\nLineNum=3\r\nStationNum=2\r\n");
+    QTest::newRow("project with an unreadable line names its lines")
+        << QList<CheckedProject>{{"P", Qt::Checked, {line3, {9, Qt::Checked, {}, false}}}}
+        << QByteArray("ProjectID=P\r\nLineNum=3\r\nStationNum=ALL\r\n");
+    QTest::newRow("unreadable project") << QList<CheckedProject>{{"P", Qt::Checked, {line3}, false}} << QByteArray();
     QTest::newRow("two projects") << QList<CheckedProject>{{"A", Qt::Checked, {}}, {"B", Qt::Checked, {}}}
                                   << QByteArray("ProjectID=A\r\nLineNum=ALL\r\nStationNum=ALL\r\n"
                                                 "ProjectID=B\r\nLineNum=ALL\r\nStationNum=ALL\r\n");

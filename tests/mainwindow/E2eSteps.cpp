@@ -49,9 +49,9 @@ QString makeProject(const QString &root, int line, double station)
     return makeSurvey(root, line, station, projectId, QStringLiteral("survey"));
 }
 
-QString makeProjectWithId(const QString &root, const QString &projectId)
+QString makeProjectWithId(const QString &root, const QString &projectId, const QString &name)
 {
-    return makeSurvey(root, 0, 0, projectId, projectId);
+    return makeSurvey(root, 0, 0, projectId, name.isEmpty() ? projectId : name);
 }
 
 CtrlParam task(int rate, int seconds, int gain)

@@ -25,8 +25,8 @@ const QString projectId = QStringLiteral("AMT_E2E");
 // file the instrument is sent; with a line above 0, the project also holds that line and
 // station. Returns the ".HMT".
 QString makeProject(const QString &root, int line = 0, double station = 0);
-// The same for a project whose ID and name are the given text, as a read-back needs.
-QString makeProjectWithId(const QString &root, const QString &projectId);
+// The same for a project of the given ID, as a read-back needs, named as the ID unless a name is given.
+QString makeProjectWithId(const QString &root, const QString &projectId, const QString &name = QString());
 // A task recording Hx, Hy, E0 and E1 with both gains set to gain.
 CtrlParam task(int rate, int seconds, int gain);
 QToolButton *button(MainWindow &window, const char *name);
