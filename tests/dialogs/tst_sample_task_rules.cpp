@@ -411,14 +411,16 @@ void TestSampleTaskRules::syncStart_data()
     QTest::newRow("10:01 moves") << morning << qint64(30) << 10 << 1 << utc(may6, QTime(8, 2));
     QTest::newRow("10:03 stays") << morning << qint64(30) << 10 << 3 << utc(may6, QTime(8, 3));
     QTest::newRow("earlier hour moves") << morning << qint64(30) << 9 << 59 << utc(may6, QTime(8, 2));
-    QTest::newRow("instrument a day behind") << morning << qint64(-86400) << 10 << 3 << utc(may6.addDays(-1), QTime(8, 3));
+    QTest::newRow("instrument a day behind") << morning << qint64(-86400) << 10 << 3
+                                             << utc(may6.addDays(-1), QTime(8, 3));
     const QDateTime year2000 = local(QDate(2000, 1, 1), QTime(0, 0, 20));
     QTest::newRow("instrument years behind") << morning << morning.secsTo(year2000) << 0 << 5
                                              << utc(QDate(1999, 12, 31), QTime(23, 5));
 
     const QDateTime lateEvening = local(may6, QTime(23, 58, 30));
     QTest::newRow("23:58:30, midnight proposed") << lateEvening << qint64(0) << 0 << 0 << utc(may6, QTime(22, 0));
-    QTest::newRow("23:59 too close moves past midnight") << lateEvening << qint64(0) << 23 << 59 << utc(may6, QTime(22, 0));
+    QTest::newRow("23:59 too close moves past midnight") << lateEvening << qint64(0) << 23 << 59
+                                                         << utc(may6, QTime(22, 0));
     QTest::newRow("00:30 is the next morning's") << lateEvening << qint64(0) << 0 << 30 << utc(may6, QTime(22, 30));
     QTest::newRow("instrument ahead across the date") << local(may6, QTime(23, 50)) << qint64(1200) << 0 << 30
                                                       << utc(may6, QTime(22, 30));
@@ -428,8 +430,8 @@ void TestSampleTaskRules::syncStart_data()
     const QDate autumn(2024, 10, 27); // 02:00 to 03:00 comes twice
     QTest::newRow("autumn, first 02:30") << localAtUtc(autumn, QTime(0, 30)) << qint64(0) << 2 << 45
                                          << utc(autumn, QTime(0, 45));
-    QTest::newRow("autumn, 90 s after 02:59:30 is the second 02:01") << localAtUtc(autumn, QTime(0, 59, 30)) << qint64(0)
-                                                                   << 2 << 59 << utc(autumn, QTime(1, 1));
+    QTest::newRow("autumn, 90 s after 02:59:30 is the second 02:01")
+        << localAtUtc(autumn, QTime(0, 59, 30)) << qint64(0) << 2 << 59 << utc(autumn, QTime(1, 1));
     QTest::newRow("autumn, second 02:30") << localAtUtc(autumn, QTime(1, 30)) << qint64(0) << 2 << 45
                                           << utc(autumn, QTime(1, 45));
     QTest::newRow("autumn, second 02:30, 02:10 passed") << localAtUtc(autumn, QTime(1, 30)) << qint64(0) << 2 << 10

@@ -169,7 +169,8 @@ void TestE2eSyncStart::plannedOnInstrumentsClock_data()
 
     const QDateTime morning(QDate(2024, 5, 6), QTime(10, 0, 20));
     QTest::newRow("instrument a day behind") << morning << qint64(-86400);
-    QTest::newRow("instrument years behind") << morning << morning.secsTo(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 20)));
+    const QDateTime year2000(QDate(2000, 1, 1), QTime(0, 0, 20));
+    QTest::newRow("instrument years behind") << morning << morning.secsTo(year2000);
     QTest::newRow("clocks agreeing at 23:58:30") << QDateTime(QDate(2024, 5, 6), QTime(23, 58, 30)) << qint64(0);
     QTest::newRow("instrument ahead across the date") << QDateTime(QDate(2024, 5, 6), QTime(23, 50)) << qint64(1200);
     // 02:59:30 summer time: 90 s later the clocks read 02:01 of the repeated hour, not 03:01.
