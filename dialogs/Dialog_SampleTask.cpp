@@ -135,6 +135,12 @@ Dialog_SampleTask::Dialog_SampleTask(QWidget *parent)
     ui->checkBox_TimeSync->setChecked(true);
     ui->checkBox_TimeSync->setChecked(false);
     connect(ui->checkBox_TimeSync, &QCheckBox::toggled, this, &Dialog_SampleTask::applyOnlineChoiceLock);
+    // The moment shown is fixed when it is chosen: a choice ticked before midnight is not moved to
+    // the next day by the date changing under it.
+    connect(ui->checkBox_TimeSync, &QCheckBox::toggled, this, &Dialog_SampleTask::fixChosenSyncStart);
+    for (QComboBox *choice : {ui->comboBox_SyncHour, ui->comboBox_SyncMinute})
+        connect(choice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &Dialog_SampleTask::fixChosenSyncStart);
 
     syncTimer = new QTimer(this);
     syncTimer->setInterval(syncTimerInterval);
@@ -380,11 +386,8 @@ void Dialog_SampleTask::onConfirmTask()
         OperatorPrompt::critical(nullptr, tr("任务列表为空"), tr("请至少添加一个采样任务！"));
         return;
     }
-    shownTaskList[0].SampleStartTime =
-        ui->checkBox_TimeSync->isChecked()
-            ? plannedStartTime(Clock::now(), ui->comboBox_SyncHour->currentIndex(),
-                               ui->comboBox_SyncMinute->currentIndex())
-            : 0;
+    if (!takeSyncStart())
+        return;
     const QList<CtrlParam> confirmed = shownTaskList;
     for (const CtrlParam &task : confirmed) {
         if (!validateCtrlParam(task))
@@ -438,11 +441,68 @@ void Dialog_SampleTask::updateSyncTime()
 {
     if (!ui->checkBox_TimeSync->isChecked())
         return;
-    const QTime earliest = earliestSyncStart(Clock::now().time(), machineTimeOffset);
-    if (!syncChoiceIsEarlier(ui->comboBox_SyncHour->currentIndex(), ui->comboBox_SyncMinute->currentIndex(), earliest))
+    const QDateTime now = instrumentClock(Clock::now(), machineTimeOffset);
+    const QDateTime earliest = earliestSyncStart(now);
+    if (shownSyncStart(now) < earliest)
+        showSyncStart(earliest);
+}
+
+void Dialog_SampleTask::fixChosenSyncStart()
+{
+    if (showingSyncStart)
         return;
-    ui->comboBox_SyncHour->setCurrentText(QString::number(earliest.hour()));
-    ui->comboBox_SyncMinute->setCurrentText(QString::number(earliest.minute()));
+    syncStart = syncStartMoment(instrumentClock(Clock::now(), machineTimeOffset), syncHour(), syncMinute());
+}
+
+// The moment the choices show, on the instrument's clock.
+QDateTime Dialog_SampleTask::shownSyncStart(const QDateTime &instrumentNow) const
+{
+    if (syncStartStillShown(syncStart, instrumentNow, syncHour(), syncMinute()))
+        return syncStart;
+    return syncStartMoment(instrumentNow, syncHour(), syncMinute());
+}
+
+void Dialog_SampleTask::showSyncStart(const QDateTime &moment)
+{
+    showingSyncStart = true;
+    ui->comboBox_SyncHour->setCurrentText(QString::number(moment.time().hour()));
+    ui->comboBox_SyncMinute->setCurrentText(QString::number(moment.time().minute()));
+    showingSyncStart = false;
+    syncStart = moment;
+}
+
+// The first task starts at the moment shown. One that has passed meanwhile (the dialog left open
+// over the time, or over midnight) is not moved on in silence: the earliest start is shown and
+// the operator confirms again.
+bool Dialog_SampleTask::takeSyncStart()
+{
+    if (!ui->checkBox_TimeSync->isChecked()) {
+        shownTaskList[0].SampleStartTime = 0;
+        return true;
+    }
+    const QDateTime now = instrumentClock(Clock::now(), machineTimeOffset);
+    const QDateTime earliest = earliestSyncStart(now);
+    const QDateTime moment = shownSyncStart(now);
+    if (moment < earliest) {
+        showSyncStart(earliest);
+        OperatorPrompt::warning(this, tr("提醒"),
+                                tr("协同采集开始时间%1已过，已改为%2，请确认后重新点击确定！")
+                                    .arg(moment.toString(QStringLiteral("hh:mm")),
+                                         earliest.toString(QStringLiteral("hh:mm"))));
+        return false;
+    }
+    shownTaskList[0].SampleStartTime = plannedStartTime(moment);
+    return true;
+}
+
+int Dialog_SampleTask::syncHour() const
+{
+    return ui->comboBox_SyncHour->currentIndex();
+}
+
+int Dialog_SampleTask::syncMinute() const
+{
+    return ui->comboBox_SyncMinute->currentIndex();
 }
 
 void Dialog_SampleTask::onSampleModeChanged(int index)

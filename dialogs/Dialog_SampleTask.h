@@ -4,6 +4,7 @@
 #include "common/CtrlParam.h"
 #include "dialogs/SampleTaskRules.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
@@ -78,6 +79,12 @@ private:
     bool presetChoiceAllowed();
     bool poleDistancesAccepted();
     void setHxHyOpposite(QCheckBox *other, bool on);
+    void fixChosenSyncStart();
+    QDateTime shownSyncStart(const QDateTime &instrumentNow) const;
+    void showSyncStart(const QDateTime &moment);
+    bool takeSyncStart();
+    int syncHour() const;
+    int syncMinute() const;
 
     bool mayClose = false;
     Ui_Dialog_SampleTask *ui;
@@ -91,6 +98,8 @@ private:
     QStandardItemModel *taskModel = nullptr;
     QTimer *syncTimer = nullptr;
     bool applyingMode = false; // the mode's box table is applied without the Hx/Hy exclusivity
+    QDateTime syncStart; // the synchronised start the choices show, on the instrument's clock
+    bool showingSyncStart = false;
 };
 
 #endif // DIALOG_SAMPLETASK_H

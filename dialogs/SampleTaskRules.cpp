@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,39 @@ constexpr int lowRateLimit = 10001;     // rates up to this one take the low-rat
 constexpr int chopperRateLimit = 10000; // the chopper works up to this rate
 constexpr int secondsPerDay = 24 * 3600;
 constexpr int syncMarginSeconds = 90;
+
+// The clock's moment at the given seconds since the epoch, in the clock's own time spec.
+QDateTime atSecond(const QDateTime &clock, qint64 seconds)
+{
+    QDateTime moment = clock;
+    moment.setSecsSinceEpoch(seconds);
+    return moment;
+}
+
+qint64 floorToMinute(qint64 seconds)
+{
+    return seconds - ((seconds % 60) + 60) % 60;
+}
+
+// The moments at which the clock reads the date and time: one, two in a repeated hour, and for a
+// skipped time the moment it would read had the clock not jumped. Offsets are looked up a day
+// either side, before and after any change on that date.
+QList<QDateTime> wallClockMoments(const QDateTime &clock, const QDate &date, const QTime &time)
+{
+    const qint64 asUtc = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    const int offsetBefore = atSecond(clock, asUtc - secondsPerDay).offsetFromUtc();
+    const int offsetAfter = atSecond(clock, asUtc + secondsPerDay).offsetFromUtc();
+    QList<QDateTime> moments;
+    for (int offset : {offsetBefore, offsetAfter}) {
+        const QDateTime moment = atSecond(clock, asUtc - offset);
+        if (moment.date() == date && moment.time() == time && !moments.contains(moment))
+            moments.append(moment);
+    }
+    if (moments.isEmpty())
+        moments.append(atSecond(clock, asUtc - offsetBefore));
+    std::sort(moments.begin(), moments.end());
+    return moments;
+}
 
 bool lengthValid(double length)
 {
@@ -284,22 +318,42 @@ QList<CtrlParam> completedPresetTaskList(QList<CtrlParam> stored, const TaskCont
     return stored;
 }
 
-QTime earliestSyncStart(const QTime &pcTimeOfDay, qint32 machineOffsetSeconds)
+QDateTime instrumentClock(const QDateTime &pcNow, qint32 machineOffsetSeconds)
 {
-    const qint64 shifted = qint64(pcTimeOfDay.msecsSinceStartOfDay() / 1000) + machineOffsetSeconds + syncMarginSeconds;
-    // Positive modulo: a negative offset near midnight still gives a time of the same day.
-    const int secondOfDay = int((shifted % secondsPerDay + secondsPerDay) % secondsPerDay);
-    return QTime(secondOfDay / 3600, secondOfDay % 3600 / 60);
+    return pcNow.addSecs(machineOffsetSeconds);
 }
 
-bool syncChoiceIsEarlier(int hour, int minute, const QTime &earliest)
+QDateTime earliestSyncStart(const QDateTime &instrumentNow)
 {
-    return hour < earliest.hour() || (hour == earliest.hour() && minute < earliest.minute());
+    return atSecond(instrumentNow, floorToMinute(instrumentNow.toSecsSinceEpoch() + syncMarginSeconds));
 }
 
-qint32 plannedStartTime(const QDateTime &now, int hour, int minute)
+QDateTime syncStartMoment(const QDateTime &instrumentNow, int hour, int minute)
 {
-    QDateTime start = now;
-    start.setTime(QTime(hour, minute, 0));
-    return static_cast<qint32>(static_cast<quint32>(start.toSecsSinceEpoch()));
+    const QTime time(hour, minute);
+    const QDate today = instrumentNow.date();
+    QList<QDateTime> candidates = wallClockMoments(instrumentNow, today, time);
+    // Near midnight the earliest start lies on the next day: so do the times of day before it.
+    if (earliestSyncStart(instrumentNow).date() != today)
+        candidates += wallClockMoments(instrumentNow, today.addDays(1), time);
+    const QDateTime currentMinute = atSecond(instrumentNow, floorToMinute(instrumentNow.toSecsSinceEpoch()));
+    for (const QDateTime &candidate : qAsConst(candidates)) {
+        if (candidate >= currentMinute)
+            return candidate;
+    }
+    return candidates.last(); // passed: the earliest start replaces it
+}
+
+bool syncStartStillShown(const QDateTime &moment, const QDateTime &instrumentNow, int hour, int minute)
+{
+    if (!moment.isValid())
+        return false;
+    const qint64 dayAhead = instrumentNow.toSecsSinceEpoch() + secondsPerDay + 3600; // an autumn day has 25 h
+    return moment.toSecsSinceEpoch() <= dayAhead
+           && wallClockMoments(moment, moment.date(), QTime(hour, minute)).contains(moment);
+}
+
+qint32 plannedStartTime(const QDateTime &moment)
+{
+    return static_cast<qint32>(static_cast<quint32>(moment.toSecsSinceEpoch()));
 }

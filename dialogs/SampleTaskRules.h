@@ -3,13 +3,12 @@
 
 #include "common/CtrlParam.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>
 
 #include <optional>
-
-class QDateTime;
 
 // The rules by which sampling tasks are built, checked and completed. No widgets here: the
 // sampling task dialog reads its controls into these records and shows what the rules say.
@@ -119,11 +118,21 @@ QList<CtrlParam> storedPresetTaskList(int number);
 // planned start and chopper.
 QList<CtrlParam> completedPresetTaskList(QList<CtrlParam> stored, const TaskControls &controls);
 
-// The earliest synchronised start: PC time of day plus the instrument's clock offset plus 90 s,
-// within one day, seconds dropped.
-QTime earliestSyncStart(const QTime &pcTimeOfDay, qint32 machineOffsetSeconds);
-bool syncChoiceIsEarlier(int hour, int minute, const QTime &earliest);
-// The PC's current local date at the chosen hour and minute, as 32-bit seconds since the epoch.
-qint32 plannedStartTime(const QDateTime &now, int hour, int minute);
+// The synchronised start is planned on the instrument's clock: the PC's clock plus the instrument's
+// clock offset, moved as a whole moment (date included), with the times of day the PC's clock gives
+// that moment (its time zone and summer time).
+QDateTime instrumentClock(const QDateTime &pcNow, qint32 machineOffsetSeconds);
+// The earliest synchronised start: 90 s after the instrument's now, seconds dropped.
+QDateTime earliestSyncStart(const QDateTime &instrumentNow);
+// The moment an hour and minute choice names: its next occurrence from the instrument's current
+// minute on, within the current day while the earliest start lies on it (an earlier time of that
+// day is then a passed one). In the repeated autumn hour the first occurrence still ahead counts; a
+// time the clock skips in spring reads as if the clock had not jumped.
+QDateTime syncStartMoment(const QDateTime &instrumentNow, int hour, int minute);
+// A moment that the choice still shows: one of the choice's occurrences on its date, not more than
+// a day ahead (the instrument's clock may have been set back under it).
+bool syncStartStillShown(const QDateTime &moment, const QDateTime &instrumentNow, int hour, int minute);
+// The moment as the task carries it: seconds since the epoch, truncated to 32 bits.
+qint32 plannedStartTime(const QDateTime &moment);
 
 #endif // SAMPLETASKRULES_H

@@ -168,6 +168,7 @@ void MainWindow::dropWaitingStart()
 {
     startWatch->stop();
     clearStartRequest();
+    showStartHeld();
     if (runPhase.phase() == RunPhase::OverWater)
         endOverWaterRepetition();
 }
@@ -242,6 +243,8 @@ void MainWindow::onSlotSampleStopped()
     if (!expectsReply(RunPhase::SampleStopped, "stop answer"))
         return;
     const int stoppedState = runPhase.workState();
+    // A held start stopped is told as the run it would have become.
+    const int toldState = runPhase.startHeld() ? startedWorkState(runOnLine, watchMachineType) : stoppedState;
     if (stoppedState == WORK_EXPORTING)
         endReadBackWithoutRawData();
     const bool groupsKept = stoppedState == WORK_ONLINE_SAMPLING && keepReceivedGroupsOnStop();
@@ -259,11 +262,12 @@ void MainWindow::onSlotSampleStopped()
         dataModelIndex->discardCurrentTempSample();
         dataModelIndex->clearTempSampleData();
         resetSampleRun();
+        showStartHeld();
     }
     startStatusPoll();
     requestErrorWord();
     emit samplStoped();
-    if (const auto text = sampleStoppedText(stoppedState))
+    if (const auto text = sampleStoppedText(toldState))
         OperatorPrompt::warning(nullptr, tr("提醒"), *text);
 }
 

@@ -6,6 +6,8 @@
 #include "link/LibCom.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StartWatch.h"
+#include "mainwindow/ToolBarClickGuard.h"
+#include "mainwindow/ToolBarStateMachine.h"
 #include "projectdata/DataModel_Index.h"
 #include "shell/OperatorPrompt.h"
 
@@ -29,12 +31,24 @@ void MainWindow::setStartWatchInterval(int ms)
     startWatch->setInterval(ms);
 }
 
-// The group's start notification is awaited past its planned start.
+// The group's start notification is awaited past its planned start; until that moment the
+// instrument holds the start, and the operator may stop it.
 void MainWindow::watchGroupStart()
 {
-    if (taskIndexInRun())
-        startWatch->arm(startWatchMs(stationSampleInfo.sampleInfoList.at(taskIndex).ctrlParam,
-                                     Clock::currentSecsSinceEpoch(), machineTimeOffset, startWatch->interval()));
+    if (!taskIndexInRun())
+        return;
+    const CtrlParam &task = stationSampleInfo.sampleInfoList.at(taskIndex).ctrlParam;
+    const qint64 now = Clock::currentSecsSinceEpoch();
+    startWatch->arm(startWatchMs(task, now, machineTimeOffset, startWatch->interval()));
+    if (plannedStartAhead(task, now, machineTimeOffset))
+        runPhase.holdStart();
+    showStartHeld();
+}
+
+void MainWindow::showStartHeld()
+{
+    if (toolBarStates->showStartHeld(runPhase.startHeld()))
+        toolBarClickGuard->arm();
 }
 
 // The start sent got no notification: the instrument's status says whether it started. A status

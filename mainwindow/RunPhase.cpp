@@ -58,11 +58,11 @@ void RunPhase::enter(Phase phase)
 }
 
 // Without a project the start, read-back and task checks refuse with their own boxes. A start in
-// flight forbids all a run forbids.
+// flight forbids all a run forbids; a held one may be stopped.
 bool RunPhase::may(Action action) const
 {
     if (starting())
-        return false;
+        return action == Stop && startHeld();
     switch (action) {
     case Stop:
         return current == Sampling || current == Offline || current == OverWater;
@@ -100,7 +100,7 @@ bool RunPhase::expects(Reply reply) const
     case TransferOver:
         return (online(current) || current == SaveChoice) && step == TransferRequested;
     case SampleStopped:
-        return isRun() || current == ReadBack;
+        return isRun() || current == ReadBack || startHeld();
     }
     return false;
 }

@@ -80,11 +80,20 @@ public:
     // A run's start is in flight: from the click to the instrument's start notification, before
     // any run phase. It forbids what a run forbids.
     bool starting() const { return (current == Idle || current == NoProject) && step != NoGroup; }
+    // The start sent names a moment still ahead: the instrument holds it until then, and a stop
+    // cancels it.
+    bool startHeld() const { return held && step == StartSent; }
 
     // Entering a phase ends the group being handled; the save choice still waits for the end of
     // its last group.
     void enter(Phase phase);
-    void setGroupStep(GroupStep groupStep) { step = groupStep; }
+    void setGroupStep(GroupStep groupStep)
+    {
+        step = groupStep;
+        held = false;
+    }
+    // The start just sent is held by the instrument until its planned moment.
+    void holdStart() { held = step == StartSent; }
 
     bool may(Action action) const;
     bool expects(Reply reply) const;
@@ -99,6 +108,7 @@ public:
 private:
     Phase current = NoProject;
     GroupStep step = NoGroup;
+    bool held = false;
 };
 
 #endif // RUNPHASE_H

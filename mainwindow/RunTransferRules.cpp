@@ -118,6 +118,11 @@ int startWatchMs(const CtrlParam &task, qint64 nowSeconds, qint64 machineTimeOff
     return timerMs(secondsUntilPlannedStart(task, nowSeconds, machineTimeOffset) * 1000 + qMax(0, intervalMs));
 }
 
+bool plannedStartAhead(const CtrlParam &task, qint64 nowSeconds, qint64 machineTimeOffset)
+{
+    return secondsUntilPlannedStart(task, nowSeconds, machineTimeOffset) > 0;
+}
+
 bool taskUsesChannel(const CtrlParam &task, int channel)
 {
     const bool used[channelCount] = {task.HxChannelIsUse, task.HyChannelIsUse, task.E2ChannelIsUse,

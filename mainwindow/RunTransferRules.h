@@ -51,6 +51,8 @@ int samplingWatchMs(const CtrlParam &task, qint64 nowSeconds, qint64 machineTime
 // How long a group's start notification is awaited, in ms: the wait until its planned start and
 // the interval.
 int startWatchMs(const CtrlParam &task, qint64 nowSeconds, qint64 machineTimeOffset, int intervalMs);
+// The task names a planned start still ahead on the instrument's clock.
+bool plannedStartAhead(const CtrlParam &task, qint64 nowSeconds, qint64 machineTimeOffset);
 // Whether the task records the channel of a data connection (0 Hx, 1 Hy, 2 E2, 3 E1, 4 E0).
 bool taskUsesChannel(const CtrlParam &task, int channel);
 

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 struct Assignment
@@ -40,6 +42,10 @@ const Assignment assignments[] = {
     {"tbtnLastSampleGroup", "visible", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
+// While a planned start is held: the tool buttons' visibility on top of the phase's.
+const std::pair<const char *, bool> heldStartButtons[] = {
+    {"tbtnStartSample", false}, {"tbtnPreSampleData", false}, {"tbtnStopSample", true}};
+
 const char *const stateNames[RunPhase::PhaseCount] = {
     "stateNoProject",         "stateProjectIdle", "statePreSampling", "stateSampling",   "stateOfflineSampling",
     "stateOverWaterSampling", "stateSaveChoice",  "stateReadBack",    "stateMaintenance"};
@@ -60,9 +66,21 @@ void ToolBarStateMachine::start()
 
 void ToolBarStateMachine::show(RunPhase::Phase next)
 {
+    if (next != phase)
+        startHeld = false;
     phase = next;
     if (running)
         assign(phase);
+}
+
+bool ToolBarStateMachine::showStartHeld(bool held)
+{
+    if (held == startHeld)
+        return false;
+    startHeld = held;
+    if (running)
+        assign(phase);
+    return running;
 }
 
 QString ToolBarStateMachine::currentStateName() const
@@ -81,6 +99,12 @@ void ToolBarStateMachine::assign(RunPhase::Phase shown)
     for (const Assignment &row : assignments) {
         if (QWidget *target = widget(row.widget))
             target->setProperty(row.property, row.values[shown]);
+    }
+    if (startHeld) {
+        for (const auto &[name, visible] : heldStartButtons) {
+            if (QWidget *target = widget(name))
+                target->setVisible(visible);
+        }
     }
     if (shown != RunPhase::Idle)
         return;

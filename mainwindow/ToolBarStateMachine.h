@@ -21,6 +21,9 @@ public:
     // the form's values.
     void start();
     void show(RunPhase::Phase phase);
+    // While the instrument holds a planned start, Stop is offered in place of the starts; a new
+    // phase ends it. True when the tool bar changed.
+    bool showStartHeld(bool held);
     // Object name of the state shown ("stateNoProject", ...); empty before the machine runs.
     QString currentStateName() const;
 
@@ -33,6 +36,7 @@ private:
     QWidget *window;
     RunPhase::Phase phase = RunPhase::NoProject;
     bool running = false;
+    bool startHeld = false;
 };
 
 #endif // TOOLBARSTATEMACHINE_H

@@ -516,6 +516,7 @@ void TestSampleTask::confirmWithFailingThirdTask()
     CtrlParam unknownRate = task(1234, 1, 0, 1, 1); // e.g. from an old settings file
     dlg->setTaskList({task(4000, 3, 0, 40, 40), task(500, 15, 0, 1, 1), unknownRate});
     box("checkBox_TimeSync")->setChecked(true);
+    combo("comboBox_SyncMinute")->setCurrentText("5"); // still ahead
     whileShown([&] {
         QSignalSpy spy(dlg.get(), &Dialog_SampleTask::signalSureParameters);
         button("btn_Confirm")->click();

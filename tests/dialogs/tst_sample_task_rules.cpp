@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 Q_DECLARE_METATYPE(ChannelFlags)
@@ -48,6 +49,7 @@ class TestSampleTaskRules : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init() { resetCurrentGainLists(); }
     void cleanupTestCase() { resetCurrentGainLists(); }
 
@@ -65,8 +67,15 @@ private slots:
     void editedAndSharedFields();
     void syncStart_data();
     void syncStart();
-    void plannedStartUsesTodaysDate();
+    void syncStartShownOverMidnight();
 };
+
+// Planned starts are tested on a clock with summer time.
+void TestSampleTaskRules::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+}
 
 void TestSampleTaskRules::durationLimits_data()
 {
@@ -367,45 +376,108 @@ void TestSampleTaskRules::editedAndSharedFields()
                  (QList<double>{7.0, 8.0, 9.0, 1.0}));
 }
 
+namespace {
+
+QDateTime local(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+// The local clock at a UTC moment: the repeated autumn hour is told apart only this way.
+QDateTime localAtUtc(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC).toLocalTime();
+}
+
+QDateTime utc(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+// The zone of the process is Europe/Berlin (initTestCase): summer time from the last Sunday of
+// March to the last Sunday of October.
 void TestSampleTaskRules::syncStart_data()
 {
-    QTest::addColumn<QTime>("pcTime");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QTime>("earliest");
+    QTest::addColumn<QDateTime>("pcNow");
+    QTest::addColumn<qint64>("offset");
     QTest::addColumn<int>("hour");
     QTest::addColumn<int>("minute");
-    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QDateTime>("planned"); // the choice's moment, or the earliest start it moves to
 
-    QTest::newRow("10:01 moves") << QTime(10, 0, 20) << 30 << QTime(10, 2) << 10 << 1 << true;
-    QTest::newRow("10:03 stays") << QTime(10, 0, 20) << 30 << QTime(10, 2) << 10 << 3 << false;
-    QTest::newRow("same minute stays") << QTime(10, 0, 20) << 30 << QTime(10, 2) << 10 << 2 << false;
-    QTest::newRow("earlier hour moves") << QTime(10, 0, 20) << 30 << QTime(10, 2) << 9 << 59 << true;
-    QTest::newRow("wraps past midnight") << QTime(23, 59, 0) << 0 << QTime(0, 0) << 23 << 30 << false;
-    QTest::newRow("negative offset near midnight") << QTime(0, 0, 10) << -200 << QTime(23, 58) << 23 << 0 << true;
-    QTest::newRow("offset beyond a day back") << QTime(1, 0, 0) << -86400 - 3600 << QTime(0, 1) << 0 << 0 << true;
+    const QDate may6(2024, 5, 6);
+    const QDateTime morning = local(may6, QTime(10, 0, 20));
+    QTest::newRow("10:01 moves") << morning << qint64(30) << 10 << 1 << utc(may6, QTime(8, 2));
+    QTest::newRow("10:03 stays") << morning << qint64(30) << 10 << 3 << utc(may6, QTime(8, 3));
+    QTest::newRow("earlier hour moves") << morning << qint64(30) << 9 << 59 << utc(may6, QTime(8, 2));
+    QTest::newRow("instrument a day behind") << morning << qint64(-86400) << 10 << 3
+                                             << utc(may6.addDays(-1), QTime(8, 3));
+    const QDateTime year2000 = local(QDate(2000, 1, 1), QTime(0, 0, 20));
+    QTest::newRow("instrument years behind") << morning << morning.secsTo(year2000) << 0 << 5
+                                             << utc(QDate(1999, 12, 31), QTime(23, 5));
+
+    const QDateTime lateEvening = local(may6, QTime(23, 58, 30));
+    QTest::newRow("23:58:30, midnight proposed") << lateEvening << qint64(0) << 0 << 0 << utc(may6, QTime(22, 0));
+    QTest::newRow("23:59 too close moves past midnight") << lateEvening << qint64(0) << 23 << 59
+                                                         << utc(may6, QTime(22, 0));
+    QTest::newRow("00:30 is the next morning's") << lateEvening << qint64(0) << 0 << 30 << utc(may6, QTime(22, 30));
+    QTest::newRow("instrument ahead across the date") << local(may6, QTime(23, 50)) << qint64(1200) << 0 << 30
+                                                      << utc(may6, QTime(22, 30));
+    QTest::newRow("instrument behind across the date") << local(may6.addDays(1), QTime(0, 10)) << qint64(-1200) << 23
+                                                       << 55 << utc(may6, QTime(21, 55));
+
+    const QDate autumn(2024, 10, 27); // 02:00 to 03:00 comes twice
+    QTest::newRow("autumn, first 02:30") << localAtUtc(autumn, QTime(0, 30)) << qint64(0) << 2 << 45
+                                         << utc(autumn, QTime(0, 45));
+    QTest::newRow("autumn, 90 s after 02:59:30 is the second 02:01")
+        << localAtUtc(autumn, QTime(0, 59, 30)) << qint64(0) << 2 << 59 << utc(autumn, QTime(1, 1));
+    QTest::newRow("autumn, second 02:30") << localAtUtc(autumn, QTime(1, 30)) << qint64(0) << 2 << 45
+                                          << utc(autumn, QTime(1, 45));
+    QTest::newRow("autumn, second 02:30, 02:10 passed") << localAtUtc(autumn, QTime(1, 30)) << qint64(0) << 2 << 10
+                                                        << utc(autumn, QTime(1, 31));
+    const QDate spring(2024, 3, 31); // 02:00 to 03:00 is skipped
+    const QDateTime beforeGap = local(spring, QTime(1, 59));
+    QTest::newRow("spring, proposal after the gap") << beforeGap << qint64(0) << 3 << 0 << utc(spring, QTime(1, 0));
+    QTest::newRow("spring, a skipped time as before the jump") << beforeGap << qint64(0) << 2 << 30
+                                                               << utc(spring, QTime(1, 30));
 }
 
 void TestSampleTaskRules::syncStart()
 {
-    QFETCH(QTime, pcTime);
-    QFETCH(int, offset);
-    QFETCH(QTime, earliest);
+    QFETCH(QDateTime, pcNow);
+    QFETCH(qint64, offset);
     QFETCH(int, hour);
     QFETCH(int, minute);
-    QFETCH(bool, moved);
+    QFETCH(QDateTime, planned);
 
-    const QTime e = earliestSyncStart(pcTime, offset);
-    QCOMPARE(e, earliest);
-    QCOMPARE(syncChoiceIsEarlier(hour, minute, e), moved);
+    const QDateTime now = instrumentClock(pcNow, qint32(offset));
+    const QDateTime earliest = earliestSyncStart(now);
+    QCOMPARE(earliest.time().second(), 0);
+    QVERIFY(now.secsTo(earliest) > 30 && now.secsTo(earliest) <= 90);
+    const QDateTime moment = syncStartMoment(now, hour, minute);
+    const QDateTime start = moment < earliest ? earliest : moment;
+    QCOMPARE(start.toUTC(), planned);
+    QCOMPARE(plannedStartTime(start), qint32(planned.toSecsSinceEpoch()));
+    if (start == moment)
+        QVERIFY(syncStartStillShown(moment, now, hour, minute));
 }
 
-void TestSampleTaskRules::plannedStartUsesTodaysDate()
+// A moment chosen before midnight is still the one shown after it (and has passed); one that the
+// instrument's clock, set back, puts more than a day ahead is not.
+void TestSampleTaskRules::syncStartShownOverMidnight()
 {
-    const QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 20), Qt::UTC);
-    QCOMPARE(plannedStartTime(now, 10, 3), 1714989780);
-    QCOMPARE(plannedStartTime(now, 9, 0), 1714986000); // in the past: the date is not moved on
+    const QDate may6(2024, 5, 6);
+    const QDateTime chosen = syncStartMoment(local(may6, QTime(23, 54, 30)), 23, 56);
+    QCOMPARE(chosen, local(may6, QTime(23, 56)));
+    const QDateTime afterMidnight = local(may6.addDays(1), QTime(0, 0, 30));
+    QVERIFY(syncStartStillShown(chosen, afterMidnight, 23, 56));
+    QVERIFY(chosen < earliestSyncStart(afterMidnight));
+    QVERIFY(!syncStartStillShown(chosen, afterMidnight, 23, 57));
+    QVERIFY(!syncStartStillShown(chosen, local(may6.addDays(-1), QTime(22, 0)), 23, 56));
+
     const QDateTime late(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC); // beyond 2038: truncated to 32 bits
-    QCOMPARE(plannedStartTime(late, 0, 0), qint32(quint32(late.toSecsSinceEpoch())));
+    QCOMPARE(plannedStartTime(late), qint32(quint32(late.toSecsSinceEpoch())));
 }
 
 QTEST_GUILESS_MAIN(TestSampleTaskRules)

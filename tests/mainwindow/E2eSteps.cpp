@@ -72,6 +72,15 @@ QToolButton *button(MainWindow &window, const char *name)
     return window.findChild<QToolButton *>(name);
 }
 
+QString taskField(const QByteArray &text, const QString &key)
+{
+    for (const QString &line : QString::fromUtf8(text).split('\n')) {
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return QString();
+}
+
 void readBack(MainWindow &window, const QString &line, const QString &station)
 {
     actWhenShown<Dialog_ExportData>(&window, [line, station](Dialog_ExportData *dialog) {

@@ -30,6 +30,8 @@ QString makeProjectWithId(const QString &root, const QString &projectId, const Q
 // A task recording Hx, Hy, E0 and E1 with both gains set to gain.
 CtrlParam task(int rate, int seconds, int gain);
 QToolButton *button(MainWindow &window, const char *name);
+// The value of a "Key=value" line of a station task text (its first group's, for a group field).
+QString taskField(const QByteArray &text, const QString &key);
 // Clicks 数据导出 and, once the read-back dialog shows the instrument's listing, chooses the
 // line and station by their entries and starts the read-back.
 void readBack(MainWindow &window, const QString &line, const QString &station);

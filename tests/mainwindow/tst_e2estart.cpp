@@ -54,16 +54,6 @@ CtrlParam plannedTask(qint64 startsInSeconds)
     return t;
 }
 
-// The value of a "Key=value" line of the station task text the instrument was sent.
-QString taskField(const QByteArray &text, const QString &key)
-{
-    for (const QString &line : QString::fromUtf8(text).split('\n')) {
-        if (line.startsWith(key + '='))
-            return line.mid(key.size() + 1).trimmed();
-    }
-    return QString();
-}
-
 // Records that the window was asked to close and keeps it open: the program's quit would end
 // the event loops of every later test.
 class CloseCatcher : public QObject

@@ -131,7 +131,7 @@ void TestRunPhase::theSaveChoiceStillWaitsForItsLastGroup()
 }
 
 // From the click to the start notification the project is idle, but nothing that a run forbids
-// may happen; a later group's start belongs to its run's phase.
+// may happen, save stopping a held planned start; a later group's start belongs to its run's phase.
 void TestRunPhase::aStartInFlightForbidsWhatARunForbids()
 {
     for (const auto step : {RunPhase::StartAsked, RunPhase::GroupsAsked, RunPhase::StartSent}) {
@@ -144,6 +144,21 @@ void TestRunPhase::aStartInFlightForbidsWhatARunForbids()
     QVERIFY(!inPhase(RunPhase::Sampling, RunPhase::StartSent).starting());
     QVERIFY(inPhase(RunPhase::Sampling, RunPhase::StartSent).may(RunPhase::Stop));
     QVERIFY(inPhase(RunPhase::Idle).may(RunPhase::Disconnect));
+
+    // A start the instrument holds until its planned moment may be stopped, and only that; the
+    // stop's answer is awaited. Sending the next start ends the hold.
+    RunPhase held = inPhase(RunPhase::Idle, RunPhase::StartSent);
+    held.holdStart();
+    for (int action = RunPhase::Start; action <= RunPhase::ObservationMode; ++action)
+        QCOMPARE(held.may(RunPhase::Action(action)), action == RunPhase::Stop);
+    QVERIFY(held.expects(RunPhase::SampleStopped));
+    QVERIFY(held.expects(RunPhase::SampleStarted));
+    held.setGroupStep(RunPhase::StartSent);
+    QVERIFY(!held.may(RunPhase::Stop));
+    QVERIFY(!held.expects(RunPhase::SampleStopped));
+    RunPhase asked = inPhase(RunPhase::Idle, RunPhase::GroupsAsked);
+    asked.holdStart(); // only a start sent is held
+    QVERIFY(!asked.startHeld());
 }
 
 QTEST_MAIN(TestRunPhase)

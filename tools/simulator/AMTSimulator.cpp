@@ -30,6 +30,8 @@ QByteArray leDouble(double value)
     return le32(uint32_t(bits)) + le32(uint32_t(bits >> 32));
 }
 
+constexpr int plannedStartCheckMs = 50;
+
 } // namespace
 
 AMTSimulator::AMTSimulator(QObject *parent) : QObject(parent)
@@ -37,6 +39,8 @@ AMTSimulator::AMTSimulator(QObject *parent) : QObject(parent)
     sampleTimer.setSingleShot(true);
     formatTimer.setSingleShot(true);
     connect(&sampleTimer, &QTimer::timeout, this, &AMTSimulator::onGroupSampled);
+    plannedStartTimer.setInterval(plannedStartCheckMs);
+    connect(&plannedStartTimer, &QTimer::timeout, this, &AMTSimulator::startPlannedGroup);
     connect(&formatTimer, &QTimer::timeout, this, [this] {
         store.clear();
         reply(AMT_CMD_SDCARD_FORMAT);
@@ -165,10 +169,15 @@ void AMTSimulator::replyLog()
 
 QByteArray AMTSimulator::statusRecord() const
 {
-    const auto machineTime = uint32_t(Clock::currentSecsSinceEpoch() + clockOffset);
+    const auto machineTime = uint32_t(clockSeconds());
     const int32_t reported = config.reportedWorkStatus >= 0 ? config.reportedWorkStatus : status;
     return le32(uint32_t(reported)) + le32(machineTime) + leDouble(config.batteryVoltage) + leDouble(config.diskSpace) +
            leDouble(config.temperature1) + leDouble(config.temperature2) + le32(uint32_t(config.gpsStatus)) + le32(0);
+}
+
+qint64 AMTSimulator::clockSeconds() const
+{
+    return Clock::currentSecsSinceEpoch() + clockOffset;
 }
 
 void AMTSimulator::answerProjectConfig(const SimFrame &f)
@@ -204,7 +213,7 @@ void AMTSimulator::answerSampleStart(const SimFrame &f)
         return;
     }
     const bool nextExists = run.active && run.group + 1 < run.task.groups.size();
-    if (!nextExists || sampleTimer.isActive()) {
+    if (!nextExists || sampleTimer.isActive() || plannedStartTimer.isActive()) {
         badCommand();
         return;
     }
@@ -216,7 +225,27 @@ void AMTSimulator::startGroup(bool announce)
 {
     status = 1;
     const SimGroupTask &group = run.task.groups[run.group];
-    run.startTime = group.plannedStart > 0 ? group.plannedStart : int(Clock::currentSecsSinceEpoch() + clockOffset);
+    if (group.plannedStart > clockSeconds()) {
+        announceHeldStart = announce;
+        plannedStartTimer.start();
+        return;
+    }
+    beginGroup(announce);
+}
+
+// The held group starts once the instrument's clock reaches its planned start.
+void AMTSimulator::startPlannedGroup()
+{
+    if (run.task.groups[run.group].plannedStart > clockSeconds())
+        return;
+    plannedStartTimer.stop();
+    beginGroup(announceHeldStart);
+}
+
+void AMTSimulator::beginGroup(bool announce)
+{
+    const SimGroupTask &group = run.task.groups[run.group];
+    run.startTime = group.plannedStart > 0 ? group.plannedStart : int(clockSeconds());
     if (announce)
         notify(AMT_CMD_SAMPLE_START);
     sampleTimer.start(config.sampleMs);
@@ -243,6 +272,7 @@ void AMTSimulator::onGroupSampled()
 void AMTSimulator::endRun()
 {
     sampleTimer.stop();
+    plannedStartTimer.stop();
     run.active = false;
     status = 0;
 }

@@ -39,6 +39,12 @@ public:
     uint32_t errorWord() const { return errors; }
     void setErrorWord(uint32_t word) { errors = word; }
     void setAnswer(uint32_t id, Answer answer);
+    // The instrument's clock runs this many seconds ahead of the PC's (behind when negative),
+    // until the host sets it.
+    void setClockOffset(qint64 seconds) { clockOffset = seconds; }
+    qint64 clockSeconds() const;
+    // A group with a planned start still ahead waits for it, busy, before its start notice.
+    bool holdsPlannedStart() const { return plannedStartTimer.isActive(); }
 
     // Frames sent on the simulator's own initiative.
     void reply(uint32_t id, const QByteArray &payload = QByteArray());
@@ -88,6 +94,8 @@ private:
     void answerEndNotice(const SimFrame &f);
 
     void startGroup(bool announce);
+    void beginGroup(bool announce);
+    void startPlannedGroup();
     void onGroupSampled();
     void endRun();
     void resetWork();
@@ -113,6 +121,8 @@ private:
     QByteArray lastProjectConfig;
     Run run;
     QTimer sampleTimer;
+    QTimer plannedStartTimer; // looks at the clock until a held start is due
+    bool announceHeldStart = false;
     QTimer formatTimer;
     QTimer logReplyTimer;
 
