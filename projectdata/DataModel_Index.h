@@ -129,7 +129,8 @@ public:
     bool renameLineOrStation(double newNumber);
     // Relabels every stored curve of the line's recordings as X direction; false when one had none.
     bool convertLineDirectionYToX(int lineRow);
-    // Exports every channel file of the station as time and millivolt text into appDirPath + "/TempFile".
+    // Exports every channel file of the station as time and millivolt text into the project's
+    // export folder (ProjectFolder::exportFolderPath).
     // False when nothing was started (no station, no recording, no folder, or an export still running).
     bool getStationFloatData(int lineRow, int stationRow);
     bool isExportRunning() const;
@@ -207,7 +208,8 @@ private:
     void applyStationRecalculation(quint64 generation, int line, double station, const QList<int> &rowIds,
                                    const QList<SampleInfo> &recordings,
                                    const QList<ImpedanceCalculator::Result> &results);
-    bool writeRecalculatedCurves(Data_SampleData *recording, SampleInfo info);
+    void undoStationRecalculation(HORM_Collection<Data_SampleData> *rows);
+    bool writeRecalculatedCurves(Data_SampleData *recording, SampleInfo info, bool *writeFailed);
 
     bool checkSaveable(const StationSampleInfo &record, QString *reason);
     bool saveTempSamplesToLine(StationSampleInfo &record, const QList<RunPiece> &pieces, QString *reason);
@@ -241,6 +243,7 @@ private:
     bool renameStation(Data_Line *line, double newNumber);
     bool renameLine(Data_Project *project, Data_Line *line, QTreeWidgetItem *item, int newNumber);
     bool refuseConversion(int lineName);
+    void reportConversion(int lineName, int converted, const QStringList &withoutCurves);
     bool commitRename(HORM_BaseObject *row, StationFileRenamer &renamer, const QString &failure);
     bool beginRenameJournal(ProjectJournal &journal, HORM_BaseObject *row, StationFileRenamer &renamer, QString *error);
     void onFloatDataExported();
@@ -257,6 +260,8 @@ private:
     QString projectConfigFilePath;
     int selectedLineRow = -1;
     int selectedStationRow = -1;
+    // The station whose curves the operator chose to see (double click, recalculation); 0: none.
+    int chosenStationId = 0;
     QString inputCalibrationDir;
     int openedLastLine = -1;
     double openedLastStation = -1.0;
@@ -280,6 +285,7 @@ private:
     quint64 exportOperation = 0;
     QList<quint64> recordingOperations;
     QString exportPlace; // "线<line>点<station>" of the running export
+    QString exportFolder;
 };
 
 #endif // DATAMODEL_INDEX_H

@@ -2,6 +2,7 @@
 #include "projectdata/DataModel_Index.h"
 
 #include "common/Global_Variables.h"
+#include "projectdata/DiskSpace.h"
 #include "projectdata/ImpedanceCurve.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
@@ -114,6 +115,7 @@ bool DataModel_Index::showStationProcessData(int line, double station, int sourc
 // The newest finished recording of each rate of the station counts.
 bool DataModel_Index::showMergedTempCurves(int line, double station)
 {
+    chosenStationId = 0;
     QList<QVector<OneFreqImpedance>> byChannel[3];
     QList<int> rates;
     for (int i = tempSampleList.size() - 1; i >= 0; --i) {
@@ -219,6 +221,7 @@ void DataModel_Index::reCalcStationImpedanceData()
         emit snackMessage(tr("正在计算阻抗图"));
         return;
     }
+    chosenStationId = station.object->getID();
     startStationRecalculation(lineName, station.object->getStationNum());
 }
 
@@ -276,6 +279,9 @@ void DataModel_Index::startStationRecalculation(int line, double station)
     }
 }
 
+// The curves of every recording are written in one transaction: a write that fails or a count
+// that does not match leaves the station's stored curves as they were. The result is shown only
+// while the station is the one chosen in the tree.
 void DataModel_Index::applyStationRecalculation(quint64 generation, int line, double station, const QList<int> &rowIds,
                                                 const QList<SampleInfo> &recordings,
                                                 const QList<ImpedanceCalculator::Result> &results)
@@ -285,25 +291,51 @@ void DataModel_Index::applyStationRecalculation(quint64 generation, int line, do
     if (generation != projectGeneration || !found)
         return;
     HORM_Collection<Data_SampleData> *rows = item.object->getREF_Data_SampleData();
-    store->transaction();
-    bool complete = true;
+    bool writeFailed = !store->transaction();
+    bool complete = !writeFailed;
     for (int e = 0; rows && e < recordings.size() && complete; ++e) {
         HORM_CollectionItem<Data_SampleData> row = rows->at(e);
         SampleInfo info = recordings.at(e);
         if (row.isNull() || row.object->getID() != rowIds.at(e) || !applyImpedanceResult(info, results.at(e)))
             break;
-        complete = writeRecalculatedCurves(row.object, info);
+        complete = writeRecalculatedCurves(row.object, info, &writeFailed);
     }
-    store->commit();
-    if (!complete)
+    const bool committed = complete && store->commit();
+    const QString why = store->engineError();
+    if (!committed) {
+        writeFailed = writeFailed || complete;
+        undoStationRecalculation(rows);
+    }
+    const bool chosen = item.object->getID() == chosenStationId;
+    if (writeFailed) {
+        OperatorPrompt::warning(nullptr, tr("提示"),
+                                tr("线%1点%2重新计算的阻抗图无法写入工程数据库，没有保存任何结果，存储的阻抗图保持原样：\n%3")
+                                    .arg(line)
+                                    .arg(StationNumberText::text(station), DiskSpace::withReason(why, projectDir)));
+        if (chosen)
+            emitStationCurves(item.object);
+        return;
+    }
+    if (!complete || !chosen)
         return;
     emitStationCurves(item.object);
     emit signalSelectStation(0, line, station);
 }
 
+void DataModel_Index::undoStationRecalculation(HORM_Collection<Data_SampleData> *rows)
+{
+    store->rollback();
+    for (int e = 0; rows && e < rows->count(); ++e) {
+        if (!rows->at(e).isNull())
+            rows->at(e).object->reloadProcessData();
+    }
+}
+
 // Rewrites the recording's curve rows in order and stores the curves beyond them as new rows;
-// false, nothing written, when fewer curves came out than rows are stored.
-bool DataModel_Index::writeRecalculatedCurves(Data_SampleData *recording, SampleInfo info)
+// false, nothing written, when fewer curves came out than rows are stored, and false with
+// writeFailed set when a write fails. Curves the line's conversion relabelled as X direction
+// stay so: a row stored as channel 0 whose curve comes out under another channel was converted.
+bool DataModel_Index::writeRecalculatedCurves(Data_SampleData *recording, SampleInfo info, bool *writeFailed)
 {
     if ((info.WatchMachineMode == 0 || info.WatchMachineMode == 4) && !info.impedance.isEmpty())
         info.impedance[0].channel = 0;
@@ -313,15 +345,28 @@ bool DataModel_Index::writeRecalculatedCurves(Data_SampleData *recording, Sample
         emit snackMessage(QStringLiteral("阻抗数量不符"));
         return false;
     }
+    bool converted = false;
+    for (int i = 0; i < stored; ++i) {
+        HORM_CollectionItem<Data_ProcessData> row = rows->at(i);
+        converted = converted || (!row.isNull() && row.object->getSampleChannel() == 0 && info.impedance.at(i).channel != 0);
+    }
+    for (ChannelImpedance &curve : info.impedance)
+        curve.channel = converted && curve.channel >= 0 && curve.channel <= 2 ? 0 : curve.channel;
     for (int i = 0; i < stored; ++i) {
         HORM_CollectionItem<Data_ProcessData> row = rows->at(i);
         if (row.isNull())
             continue;
         row.object->setSampleChannel(info.impedance.at(i).channel);
         row.object->setData_Impedance(ImpedanceCurve::encode(info.impedance.at(i).curve));
-        row.object->updateRow();
+        if (!row.object->updateRow()) {
+            *writeFailed = true;
+            return false;
+        }
     }
-    recording->addProcessData(info.impedance.mid(stored));
-    recording->updateRow();
+    const QList<ChannelImpedance> added = info.impedance.mid(stored);
+    if ((!added.isEmpty() && !recording->addProcessData(added)) || !recording->updateRow()) {
+        *writeFailed = true;
+        return false;
+    }
     return true;
 }

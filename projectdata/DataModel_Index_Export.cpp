@@ -1,11 +1,13 @@
 // Floating-point export of a station's channel files.
 #include "projectdata/DataModel_Index.h"
 
-#include "common/Global_Variables.h"
+#include "projectdata/DiskSpace.h"
 #include "projectdata/FloatDataExporter.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
+
+#include <QDir>
 
 namespace {
 
@@ -60,11 +62,18 @@ bool DataModel_Index::getStationFloatData(int lineRow, int stationRow)
     int lineName = 0;
     HORM_CollectionItem<Data_Station> station = findStation(lineRow, stationRow, &found, &lineName);
     HORM_Collection<Data_SampleData> *recordings = found ? station.object->getREF_Data_SampleData() : nullptr;
-    const QString folder = appDirPath + QStringLiteral("/TempFile");
-    if (!recordings || recordings->count() == 0 || !makeDirIfMissing(folder))
+    if (!recordings || recordings->count() == 0)
         return false;
     const double stationNum = station.object->getStationNum();
     const QString where = tr("线%1点%2").arg(lineName).arg(StationNumberText::text(stationNum));
+    const QString folder = ProjectFolder::exportFolderPath(projectDir);
+    if (!makeDirIfMissing(folder)) {
+        OperatorPrompt::warning(nullptr, tr("提示"),
+                                DiskSpace::withReason(tr("%1无法导出浮点数据：导出文件夹%2无法创建")
+                                                          .arg(where, QDir::toNativeSeparators(folder)),
+                                                      projectDir));
+        return false;
+    }
     QString missing;
     QString damage;
     const QList<FloatDataExporter::Task> tasks = exportTasks(recordings, folder, &missing, &damage);
@@ -84,6 +93,7 @@ bool DataModel_Index::getStationFloatData(int lineRow, int stationRow)
         return false;
     }
     exportPlace = where;
+    exportFolder = folder;
     if (floatExporter->start(tasks))
         return true;
     operations.end(exportOperation);
@@ -97,15 +107,20 @@ void DataModel_Index::onFloatDataExported()
     exportOperation = 0;
     emit floatDataExported();
     const QStringList failed = floatExporter->failedFiles();
-    const int written = floatExporter->writtenCount();
-    if (failed.isEmpty()) {
-        OperatorPrompt::information(nullptr, tr("提示"),
-                                    tr("%1浮点数据已经导出！\n共写出%2个文件。").arg(exportPlace).arg(written));
-        return;
-    }
-    OperatorPrompt::warning(nullptr, tr("提示"), tr("%1浮点数据导出未完成：写出%2个文件，以下%3个文件失败：\n%4")
-                                                   .arg(exportPlace)
-                                                   .arg(written)
-                                                   .arg(failed.size())
-                                                   .arg(failed.join(QLatin1Char('\n'))));
+    const QStringList cutShort = floatExporter->shortFiles();
+    const QString written = tr("共写出%1个文件，保存在：\n%2")
+                                .arg(floatExporter->writtenCount())
+                                .arg(QDir::toNativeSeparators(exportFolder));
+    QString text = failed.isEmpty() ? tr("%1浮点数据已经导出！\n%2").arg(exportPlace, written)
+                                    : tr("%1浮点数据导出未完成：%2").arg(exportPlace, written);
+    if (!failed.isEmpty())
+        text += tr("\n\n以下%1个文件失败，没有留下导出文件：\n%2").arg(failed.size()).arg(failed.join(QLatin1Char('\n')));
+    if (!cutShort.isEmpty())
+        text += tr("\n\n以下%1个通道文件比记录的采样时间短，只导出了其中的采样：\n%2")
+                    .arg(cutShort.size())
+                    .arg(cutShort.join(QLatin1Char('\n')));
+    if (failed.isEmpty() && cutShort.isEmpty())
+        OperatorPrompt::information(nullptr, tr("提示"), text);
+    else
+        OperatorPrompt::warning(nullptr, tr("提示"), text);
 }

@@ -274,20 +274,45 @@ bool DataModel_Index::convertLineDirectionYToX(int lineRow)
         OperatorPrompt::information(nullptr, tr("提示"), refusal);
         return false;
     }
-    bool ok = true;
+    int converted = 0;
+    QStringList withoutCurves; // "点<station>第<k>条记录（<rate>Hz）"
     bool writeFailed = !store->transaction();
     for (int i = 0; !writeFailed && i < stations->count(); ++i) {
-        HORM_Collection<Data_SampleData> *recordings =
-            stations->at(i).isNull() ? nullptr : stations->at(i).object->getREF_Data_SampleData();
-        for (int k = 0; !writeFailed && recordings && k < recordings->count(); ++k)
-            ok = !recordings->at(k).isNull() && recordings->at(k).object->convertDirectionYToX(&writeFailed) && ok;
+        Data_Station *station = stations->at(i).object;
+        HORM_Collection<Data_SampleData> *recordings = station ? station->getREF_Data_SampleData() : nullptr;
+        for (int k = 0; !writeFailed && recordings && k < recordings->count(); ++k) {
+            Data_SampleData *recording = recordings->at(k).object;
+            if (recording && recording->convertDirectionYToX(&writeFailed))
+                ++converted;
+            else if (!writeFailed)
+                withoutCurves << tr("点%1第%2条记录（%3Hz）")
+                                     .arg(StationNumberText::text(station->getStationNum()))
+                                     .arg(k + 1)
+                                     .arg(recording ? recording->getSampleRate() : 0);
+        }
     }
     if (writeFailed || !store->commit())
         return refuseConversion(lineName);
-    OperatorPrompt::information(nullptr, tr("提示"), tr("%1线下所有Y转成X方向全部转换%2！")
-                                                           .arg(lineName)
-                                                           .arg(ok ? tr("成功") : tr("失败")));
-    return ok;
+    reportConversion(lineName, converted, withoutCurves);
+    return withoutCurves.isEmpty();
+}
+
+// Recordings without stored curves are named; those converted are committed, so the report never
+// says that all failed while some were converted.
+void DataModel_Index::reportConversion(int lineName, int converted, const QStringList &withoutCurves)
+{
+    if (withoutCurves.isEmpty() || converted == 0) {
+        OperatorPrompt::information(nullptr, tr("提示"), tr("%1线下所有Y转成X方向全部转换%2！")
+                                                               .arg(lineName)
+                                                               .arg(withoutCurves.isEmpty() ? tr("成功") : tr("失败")));
+        return;
+    }
+    OperatorPrompt::warning(nullptr, tr("提示"),
+                            tr("%1线下Y转成X方向部分完成：%2条记录已转换并保存；以下%3条记录没有阻抗数据，未转换：\n%4")
+                                .arg(lineName)
+                                .arg(converted)
+                                .arg(withoutCurves.size())
+                                .arg(withoutCurves.join(QLatin1Char('\n'))));
 }
 
 // Nothing of a conversion whose writes failed stays: the database rolls back and the tree's

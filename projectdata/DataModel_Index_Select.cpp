@@ -53,6 +53,7 @@ void DataModel_Index::selectItem(int lineRow, int stationRow, int recordingRow)
     HORM_CollectionItem<Data_Station> station = findStation(lineRow, stationRow, &found, &lineName);
     if (!found)
         return;
+    chosenStationId = station.object->getID();
     HORM_Collection<Data_SampleData> *recordings = station.object->getREF_Data_SampleData();
     if (!recordings)
         return;

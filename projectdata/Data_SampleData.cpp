@@ -152,8 +152,20 @@ void Data_SampleData::readConfigFile()
     QStringList recordingCells;
     const QString configPath = sampleFolder + QStringLiteral("/config.ini");
     damage.clear();
-    if (!StationConfigFile::read(configPath, SampleDataNum, stationCells, recordingCells))
+    // Files named by an earlier reading may by now be another station's (after renames).
+    if (!StationConfigFile::read(configPath, SampleDataNum, stationCells, recordingCells)) {
+        damage = tr("%1无法读取，编号%2的记录没有文件。").arg(QDir::toNativeSeparators(configPath)).arg(SampleDataNum);
+        readChannelFiles({});
         return;
+    }
+    if (recordingCells.isEmpty()) {
+        damage = tr("%1中没有编号%2的记录（%3Hz），该记录的文件无从查找。")
+                     .arg(QDir::toNativeSeparators(configPath))
+                     .arg(SampleDataNum)
+                     .arg(SampleRate);
+        readChannelFiles({});
+        return;
+    }
     StationConfigRow::StationFields station{stationMachineId, stationProjectName, stationPosition};
     StationConfigRow::readStationRow(stationCells, station, sampleInfo);
     stationMachineId = station.machineId;
@@ -161,7 +173,7 @@ void Data_SampleData::readConfigFile()
     stationPosition = station.position;
     StationConfigRow::readRecordingRow(recordingCells, sampleInfo);
     QStringList names;
-    const bool hasFileCells = StationConfigRow::channelFileNames(recordingCells, names);
+    StationConfigRow::channelFileNames(recordingCells, names);
     const ChannelInputsConfig &sensors = sampleInfo.inputs;
     const QString unplain = firstUnplainName(names + QStringList{sensors.HxInputNum, sensors.HyInputNum,
                                                                  sensors.E0InputNum, sensors.E1InputNum,
@@ -172,7 +184,7 @@ void Data_SampleData::readConfigFile()
                      .arg(SampleDataNum)
                      .arg(unplain);
         readChannelFiles({});
-    } else if (hasFileCells) {
+    } else {
         readChannelFiles(names);
     }
 }
@@ -205,6 +217,12 @@ QList<ChannelImpedance> Data_SampleData::getProcessData(QList<int> *damagedChann
             damagedChannels->append(entry.channel);
     }
     return curves;
+}
+
+void Data_SampleData::reloadProcessData()
+{
+    if (HORM_Collection<Data_ProcessData> *rows = getREF_Data_ProcessData())
+        rows->reload();
 }
 
 bool Data_SampleData::addProcessData(const QList<ChannelImpedance> &curves)

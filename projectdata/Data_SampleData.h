@@ -71,13 +71,15 @@ public:
     // for a missing file object).
     QStringList savedPaths(const SampleInfo &recording, int n, bool renameStation = false) const;
     void readConfigFile();
-    // Why the recording's "config.ini" row cannot be used (a file or sensor cell naming anything but
-    // a file inside its folder), as of the last reading; empty when it can. Such a row gives no
-    // channel file.
+    // Why the recording's "config.ini" row cannot be used (the file unreadable, the row missing, a
+    // file or sensor cell naming anything but a file inside its folder), as of the last reading;
+    // empty when it can. Such a row gives no channel file.
     QString rowDamage() const { return damage; }
 
     // The stored curves; a damaged one is left out and its channel added to damagedChannels.
     QList<ChannelImpedance> getProcessData(QList<int> *damagedChannels = nullptr);
+    // Reads the curve rows again from the database (after a rollback).
+    void reloadProcessData();
     // Stores each curve as a new row; false, and nothing stored, for an empty list.
     bool addProcessData(const QList<ChannelImpedance> &curves);
     // Relabels every curve of channels 0 to 2 as channel 0; false when there is none, or when a

@@ -1,9 +1,12 @@
 #include "projectdata/FloatDataExporter.h"
 
 #include "common/CtrlParam.h"
+#include "projectdata/DiskSpace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -15,6 +18,16 @@ QByteArray line(qint64 k, int sampleRate, qint32 count, double scale)
 {
     const QString time = QString::number(double(k) / sampleRate, 'g', 10).leftJustified(10, ' ');
     return (time + ',' + QString::number(count * scale, 'g', 10) + '\n').toLatin1();
+}
+
+// Why the output could not be written. A write cut short sets no error of its own (the file
+// system took what it had room for), so a full disk is looked for first.
+QString writeFailure(const QFileDevice &output, const QString &folder)
+{
+    const QString reason = DiskSpace::failedWriteReason(folder);
+    if (!reason.isEmpty())
+        return reason;
+    return output.error() != QFileDevice::NoError ? output.errorString() : FloatDataExporter::tr("写入不完整");
 }
 
 } // namespace
@@ -54,38 +67,70 @@ double FloatDataExporter::scale(int sampleRate)
     return sampleRate <= 10001 ? 2500.0 / 2147483647.0 : 3000.0 / 8388608.0;
 }
 
-qint64 FloatDataExporter::exportChannel(const Task &task)
+qint64 FloatDataExporter::exportChannel(const Task &task, QString *error)
 {
-    QFile output(outputPath(task.outputFolder, task.channelFile));
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    QFile input(task.channelFile);
-    if (!input.open(QIODevice::ReadOnly)) {
-        output.remove();
-        return -1;
-    }
-    const qint64 written = writeLines(task, input, output);
-    if (written == 0)
-        output.remove();
-    return written;
+    const QString path = outputPath(task.outputFolder, task.channelFile);
+    QString why;
+    const qint64 lines = writeOutput(task, path, &why);
+    if (lines > 0)
+        return lines;
+    // An earlier export of the channel must not pass for this one.
+    QFile::remove(path);
+    if (error)
+        *error = why;
+    return lines;
 }
 
-qint64 FloatDataExporter::writeLines(const Task &task, QFile &input, QFile &output)
+qint64 FloatDataExporter::writeOutput(const Task &task, const QString &path, QString *error)
 {
-    if (task.samples <= 0 || task.sampleRate <= 0)
+    QFile input(task.channelFile);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *error = input.errorString();
+        return -1;
+    }
+    if (task.samples <= 0 || task.sampleRate <= 0) {
+        *error = tr("记录的采样率或采样时间为0");
         return 0;
+    }
+    // Unbuffered, so that every write is checked where it happens: Qt 5's QSaveFile commits a
+    // cut file when only its final flush fails.
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = writeFailure(output, task.outputFolder);
+        return -1;
+    }
+    const qint64 lines = writeLines(task, input, output, error);
+    if (lines <= 0)
+        return lines;
+    if (output.commit())
+        return lines;
+    *error = writeFailure(output, task.outputFolder);
+    return -1;
+}
+
+qint64 FloatDataExporter::writeLines(const Task &task, QFile &input, QFileDevice &output, QString *error)
+{
     const double mv = scale(task.sampleRate);
     qint64 written = 0;
     while (written < task.samples) {
         const QByteArray block = input.read(qMin(samplesPerBlock, task.samples - written) * countBytes);
         const qint64 counts = block.size() / countBytes;
+        if (input.error() != QFileDevice::NoError) {
+            *error = input.errorString();
+            return -1;
+        }
         if (counts == 0)
             break;
         QByteArray text;
         for (qint64 i = 0; i < counts; ++i, ++written)
             text += line(written + 1, task.sampleRate, qFromLittleEndian<qint32>(block.constData() + i * countBytes), mv);
-        output.write(text);
+        if (output.write(text) != text.size()) {
+            *error = writeFailure(output, task.outputFolder);
+            return -1;
+        }
     }
+    if (written == 0)
+        *error = tr("通道文件中没有采样");
     return written;
 }
 
@@ -96,22 +141,30 @@ bool FloatDataExporter::start(const QList<Task> &tasks)
     remaining = tasks.size();
     written = 0;
     failed.clear();
+    cutShort.clear();
     for (const Task &t : tasks) {
         pool.start([this, t]() {
-            // A file that got no sample is no export of its channel.
-            const bool ok = exportChannel(t) > 0;
-            pool.post([this, t, ok]() { taskDone(t.channelFile, ok); });
+            QString error;
+            const qint64 lines = exportChannel(t, &error);
+            pool.post([this, t, lines, error]() { taskDone(t, lines, error); });
         });
     }
     return true;
 }
 
-void FloatDataExporter::taskDone(const QString &channelFile, bool ok)
+// A file that got no sample is no export of its channel.
+void FloatDataExporter::taskDone(const Task &task, qint64 lines, const QString &error)
 {
-    if (ok)
-        ++written;
+    const QString name = QDir::toNativeSeparators(task.channelFile);
+    if (lines <= 0)
+        failed.append(tr("%1（%2）").arg(name, error));
     else
-        failed.append(channelFile);
-    if (--remaining == 0)
-        emit finished();
+        ++written;
+    if (lines > 0 && lines < task.samples)
+        cutShort.append(tr("%1（%2个采样，应有%3个）").arg(name).arg(lines).arg(task.samples));
+    if (--remaining > 0)
+        return;
+    failed.sort();
+    cutShort.sort();
+    emit finished();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QFile;
+class QFileDevice;
 struct CtrlParam;
 
 // Writes channel files as text of time and millivolt pairs, one task per channel file on the
@@ -40,25 +41,31 @@ public:
     static QString outputPath(const QString &folder, const QString &channelFile);
     // Millivolts per count at the sample rate.
     static double scale(int sampleRate);
-    // Writes the task's output file; the lines written, which stop early at the end of a short
-    // channel file; -1, no output left, when the channel file cannot be read or the output opened;
-    // 0, no output left, when no sample was written (no rate or duration, an empty channel file).
-    static qint64 exportChannel(const Task &task);
-    // Of the last export, once finished: the output files written and the channel files that failed.
+    // Writes the task's output file, whole or not at all: the lines written, which stop early at
+    // the end of a short channel file; -1 when the channel file cannot be read or a write fails,
+    // 0 when no sample was written (no rate or duration, an empty channel file). On -1 and 0 no
+    // output of that name is left, and error (when given) says why.
+    static qint64 exportChannel(const Task &task, QString *error = nullptr);
+    // Of the last export, once finished: the output files written; the channel files that failed,
+    // each with its reason; those written whole that hold fewer samples than their recording's
+    // duration, each with the samples found and expected.
     int writtenCount() const { return written; }
     QStringList failedFiles() const { return failed; }
+    QStringList shortFiles() const { return cutShort; }
 
 signals:
     void finished();
 
 private:
-    static qint64 writeLines(const Task &task, QFile &input, QFile &output);
-    void taskDone(const QString &channelFile, bool ok);
+    static qint64 writeOutput(const Task &task, const QString &path, QString *error);
+    static qint64 writeLines(const Task &task, QFile &input, QFileDevice &output, QString *error);
+    void taskDone(const Task &task, qint64 lines, const QString &error);
 
     ImpedanceTaskPool pool;
     int remaining = 0;
     int written = 0;
     QStringList failed;
+    QStringList cutShort;
 };
 
 #endif // FLOATDATAEXPORTER_H

@@ -23,6 +23,11 @@ QString stationFolderPath(const QString &dataDir, int lineNum, double stationNum
            + QStringLiteral("/Station %1").arg(StationNumberText::text(stationNum));
 }
 
+QString exportFolderPath(const QString &projectDir)
+{
+    return projectDir + QStringLiteral("/Export");
+}
+
 QByteArray projectConfigText(const ProjectConfig &config)
 {
     const QString date = config.ProjectDate.isValid() ? config.ProjectDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();

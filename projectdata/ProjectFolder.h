@@ -14,6 +14,9 @@ namespace ProjectFolder {
 
 // dataDir + "/Line <line>" + "/Station <station>", the station in general format, 6 digits.
 QString stationFolderPath(const QString &dataDir, int lineNum, double stationNum);
+// projectDir + "/Export": where the operator's exports go. Nothing of the program ever deletes
+// in it (unlike "TempFile", which is emptied when the program closes).
+QString exportFolderPath(const QString &projectDir);
 
 // The five "key=value" lines of "projectConfig.ini", each ended by CR LF, UTF-8.
 QByteArray projectConfigText(const ProjectConfig &config);

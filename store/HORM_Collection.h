@@ -31,6 +31,8 @@ public:
     HORM_CollectionItem<T> at(int index);
     HORM_CollectionItem<T> addNew();
     void setOrder(const QString &column);
+    // Reads the rows again, as after a rollback, which leaves the objects holding what was undone.
+    void reload() { load(filter, order); }
 
 private:
     static QString table() { return QString::fromLatin1(T::staticMetaObject.className()); }

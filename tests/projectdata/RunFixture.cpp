@@ -3,6 +3,7 @@
 #include "ProjectBuilder.h"
 #include "StoreTestSupport.h"
 #include "TestFiles.h"
+#include "TreeClicks.h"
 
 #include "common/Global_Variables.h"
 #include "projectdata/StationConfigRow.h"
@@ -10,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMenu>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -150,6 +152,29 @@ bool RunFixture::renameFirst(bool stationItem, int number)
     QTreeWidgetItem *line = tree->topLevelItem(0);
     QTreeWidgetItem *item = stationItem ? line->child(0) : line;
     return tree->rememberItemAt(tree->visualItemRect(item).center()) && tree->renameLineOrStation(number);
+}
+
+QTreeWidgetItem *RunFixture::stationItem(int row)
+{
+    tree->resize(400, 400);
+    tree->show();
+    tree->expandAll();
+    return tree->topLevelItem(0)->child(row);
+}
+
+QAction *RunFixture::menuAction(QTreeWidgetItem *item, const QString &text)
+{
+    QMenu *menu = tree->rememberItemAt(tree->visualItemRect(item).center());
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void RunFixture::doubleClick(QTreeWidgetItem *item)
+{
+    TreeClicks::doubleClick(tree.get(), item);
 }
 
 QString RunFixture::sql(const QString &query) const

@@ -6,6 +6,7 @@
 #include "dialogs/Dialog_NewProject.h"
 #include "projectdata/DataModel_Index.h"
 
+#include <QAction>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -51,6 +52,12 @@ public:
     // Renames the first line, or its first station, as the tree's menu does.
     bool renameFirst(bool station, int number);
 
+    // The tree shown and expanded: the station item at row of the first line, the action of the
+    // menu a right click on the item opens, and a double click on an item as the mouse gives it.
+    QTreeWidgetItem *stationItem(int row);
+    QAction *menuAction(QTreeWidgetItem *item, const QString &text);
+    void doubleClick(QTreeWidgetItem *item);
+
     QString sql(const QString &query) const;
     // Makes the database refuse every update of a line or station row (a rename's row); false when
     // that cannot be set up.
@@ -58,6 +65,7 @@ public:
     QString projectDir() const { return root + "/proj"; }
     QString dataDir() const { return root + "/proj/data"; }
     QString tempDir() const { return root + "/app/TempFile"; }
+    QString exportDir() const { return root + "/proj/Export"; }
     // "name size" of every file under the folder, sorted, with sub-folders.
     QStringList listing(const QString &folder) const;
     // Why the station folders do not match the database, or empty: each station of the database

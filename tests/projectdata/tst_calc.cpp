@@ -61,8 +61,16 @@ private slots:
     void fractionalStationsAreTheirOwn();
     void damagedStoredCurveIsOfferedForRecalculation_data();
     void damagedStoredCurveIsOfferedForRecalculation();
+    void recalculationReadsTheRowsAgain();
+    void recalculationShownOnlyWhileItsStationIsChosen();
+    void recalculationKeepsTheLineConversion();
+    void recalculationCutShortKeepsNothing();
 
 private:
+    // Saves one recording of the task's channels on line 5 at the station.
+    void saveRecording(const QString &channels, double station, int rate = 4000, int group = 1);
+    // Recalculates the station at row of line 5 through its menu and waits for the result.
+    void recalculateThroughTheMenu(int row);
     SampleInfo syntheticRecording(int mode);
     std::unique_ptr<RunFixture> f;
 };
@@ -360,6 +368,124 @@ void TestCalc::damagedStoredCurveIsOfferedForRecalculation()
     QCOMPARE(curves.at(1).at(0).value<QVector<OneFreqImpedance>>().first().apparentResistivity, 50.0);
     QCOMPARE(f->sql("SELECT length(Data_Impedance) FROM Data_ProcessData WHERE Data_SampleDataID = 2 AND SampleChannel = 0;"),
              QString("56"));
+}
+
+void TestCalc::saveRecording(const QString &channels, double station, int rate, int group)
+{
+    QVERIFY(f->record(RunFixture::task(1, channels, rate), group, station));
+    StationSampleInfo record = f->station(station);
+    QVERIFY(f->tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+}
+
+void TestCalc::recalculateThroughTheMenu(int row)
+{
+    QAction *recalculate = f->menuAction(f->stationItem(row), QString::fromUtf8("重新计算阻抗图"));
+    QVERIFY(recalculate);
+    recalculate->trigger();
+    f->tree->waitForCalculations();
+    QCoreApplication::processEvents();
+}
+
+namespace {
+
+const char storedCurves[] = "SELECT group_concat(SampleChannel || ':' || hex(Data_Impedance)) FROM Data_ProcessData";
+
+} // namespace
+
+// The rows of config.ini lost while the project is open: the recalculation reads them again and
+// refuses with the reason instead of computing the files it read before.
+void TestCalc::recalculationReadsTheRowsAgain()
+{
+    saveRecording("Hx,Hy,E0,E1", 100);
+    QSignalSpy notices(f->tree.get(), &DataModel_Index::snackMessage);
+    f->doubleClick(f->stationItem(0));
+    const QString config = f->dataDir() + "/Line 5/Station 100/config.ini";
+    const QList<QByteArray> lines = TestFiles::read(config).split('\n');
+    QVERIFY(TestFiles::write(config, lines.mid(0, 3).join('\n') + '\n'));
+    const QString before = f->sql(storedCurves);
+
+    f->calculator.rho = 10000;
+    recalculateThroughTheMenu(0);
+    QCOMPARE(f->sql(storedCurves), before);
+    QVERIFY(!notices.isEmpty());
+    const QString notice = notices.last().at(0).toString();
+    QVERIFY2(notice.contains("config.ini") && notice.contains(QString::fromUtf8("没有编号1的记录")), qPrintable(notice));
+}
+
+// A recalculation that ends after another station was double-clicked is stored, but the view keeps
+// the station chosen; the recalculated station shows its new curves when chosen again.
+void TestCalc::recalculationShownOnlyWhileItsStationIsChosen()
+{
+    saveRecording("Hx,Hy,E0,E1", 100);
+    f->calculator.rho = 300;
+    saveRecording("Hx,Hy,E0,E1", 200);
+    QSignalSpy curves(f->tree.get(), &DataModel_Index::showProcessData);
+    QSignalSpy selected(f->tree.get(), &DataModel_Index::signalSelectStation);
+    f->doubleClick(f->stationItem(0));
+    QCOMPARE(firstResistivity(curves), 100.0);
+
+    f->calculator.rho = 10000;
+    f->calculator.hold();
+    QAction *recalculate = f->menuAction(f->stationItem(0), QString::fromUtf8("重新计算阻抗图"));
+    recalculate->trigger();
+    f->doubleClick(f->stationItem(1));
+    QCOMPARE(firstResistivity(curves), 300.0);
+    const int shown = curves.count();
+    f->calculator.release(100);
+    f->tree->waitForCalculations();
+    QCoreApplication::processEvents();
+    QCOMPARE(curves.count(), shown);
+    QCOMPARE(firstResistivity(curves), 300.0);
+    QCOMPARE(selected.last().at(2).toDouble(), 200.0);
+
+    f->doubleClick(f->stationItem(0));
+    QCOMPARE(firstResistivity(curves), 10000.0);
+    // Recalculated while chosen: shown at once.
+    f->calculator.rho = 20;
+    recalculateThroughTheMenu(0);
+    QCOMPARE(firstResistivity(curves), 20.0);
+    QCOMPARE(selected.last(), (QVariantList{0, 5, 100.0}));
+}
+
+// After the line's conversion to X direction every curve stays channel 0 through a recalculation;
+// a line never converted keeps its channels.
+void TestCalc::recalculationKeepsTheLineConversion()
+{
+    saveRecording("Hx,Hy,E0,E1", 100);
+    saveRecording("Hx,Hy,E0,E1", 200);
+    const QString channels = "SELECT group_concat(SampleChannel) FROM Data_ProcessData";
+    recalculateThroughTheMenu(0);
+    QCOMPARE(f->sql(channels), QString("0,1,0,1"));
+
+    f->stationItem(0);
+    QAction *convert = f->menuAction(f->tree->topLevelItem(0), QString::fromUtf8("阻抗图Y方向转X方向"));
+    QVERIFY(convert);
+    convert->trigger();
+    QCOMPARE(f->sql(channels), QString("0,0,0,0"));
+    const QString converted = f->sql(storedCurves);
+    f->calculator.rho = 10000;
+    recalculateThroughTheMenu(0);
+    QVERIFY(f->sql(storedCurves) != converted);
+    QCOMPARE(f->sql(channels), QString("0,0,0,0"));
+}
+
+// The second recording yields fewer curves than it has stored: the first one's new curves are not
+// kept either, and the station shows what is stored.
+void TestCalc::recalculationCutShortKeepsNothing()
+{
+    saveRecording("Hx,Hy,E0", 100);
+    saveRecording("Hx,Hy,E0,E1", 100, 2000, 2);
+    const QString before = f->sql(storedCurves);
+    QSignalSpy curves(f->tree.get(), &DataModel_Index::showProcessData);
+    f->doubleClick(f->stationItem(0));
+    QCOMPARE(firstResistivity(curves), 100.0);
+
+    f->calculator.maxCurves = 1;
+    f->calculator.rho = 1;
+    recalculateThroughTheMenu(0);
+    QCOMPARE(f->sql(storedCurves), before);
+    f->doubleClick(f->stationItem(0));
+    QCOMPARE(firstResistivity(curves), 100.0);
 }
 
 QTEST_MAIN(TestCalc)

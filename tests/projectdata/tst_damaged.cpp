@@ -105,7 +105,7 @@ void TestDamaged::namesLeavingTheirFolder()
     QVERIFY(!f->tree->getStationFloatData(0, 0));
     QCOMPARE(f->prompt.count(), 1);
     QVERIFY2(f->prompt.last().text.contains(value), qPrintable(f->prompt.last().text));
-    QCOMPARE(f->tempListingAfterCleanup().filter("_FloatData"), QStringList());
+    QCOMPARE(f->listing(f->exportDir()).filter("_FloatData"), QStringList());
 }
 
 // A project copied without projectConfig.ini gets it again from its row, and the operator is told.

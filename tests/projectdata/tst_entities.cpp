@@ -161,9 +161,10 @@ void TestEntities::recordingNeedsItsFolder()
 
     recording.setSampleFolder(files.path("no such station"));
     QVERIFY(recording.setSampleInfo(info));
-    // No "config.ini" to read: the record stays as it was set.
+    // No "config.ini" to read: the record stays as it was set, without files, and says why.
     QCOMPARE(recording.getSampleInfo().StationNum, 12.5);
-    QCOMPARE(recording.getChannelFiles(), QVector<QString>(5));
+    QVERIFY(recording.getChannelFiles().isEmpty());
+    QVERIFY(recording.rowDamage().contains("config.ini"));
 }
 
 void TestEntities::recordCopiesShareChannelFiles()

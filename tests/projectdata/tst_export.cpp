@@ -107,6 +107,9 @@ void TestExport::linesAndTimes()
     QCOMPARE(rows.at(lines - 1), (QString::number(lines / 250.0, 'g', 10).leftJustified(10) + ",0").toLatin1());
 }
 
+// Through the station menu: the files go to the project's export folder, which the box names,
+// and stay there after the project is closed; channel files shorter than the recording's duration
+// are named as such.
 void TestExport::stationExport()
 {
     RunFixture f;
@@ -117,23 +120,48 @@ void TestExport::stationExport()
     QSignalSpy done(f.tree.get(), &DataModel_Index::floatDataExported);
 
     QVERIFY(!f.tree->getStationFloatData(0, 1));
-    QVERIFY(f.tree->getStationFloatData(0, 0));
+    QAction *exportAction = f.menuAction(f.stationItem(0), QString::fromUtf8("导出浮点数"));
+    QVERIFY(exportAction);
+    exportAction->trigger();
     QVERIFY(f.tree->isExportRunning());
     QVERIFY(!f.tree->getStationFloatData(0, 0));
     QCOMPARE(f.prompt.count(), 1);
     QVERIFY(done.wait(10000));
     QVERIFY(!f.tree->isExportRunning());
     QCOMPARE(f.prompt.count(), 2);
-    QCOMPARE(f.prompt.last().text, QString::fromUtf8("线5点100浮点数据已经导出！\n共写出2个文件。"));
-
-    // The recorded files hold a few samples, not the task's ten seconds: one line per sample.
+    const QString folder = QDir::toNativeSeparators(f.exportDir());
     const QString station = f.dataDir() + "/Line 5/Station 100/";
-    for (const QString &channel : {"Hx", "E0"}) {
-        const QString name = QString("123_Vector_Line5_Station100_%1_4000Hz").arg(channel);
-        const QByteArray text = TestFiles::read(f.tempDir() + "/" + name + "_FloatData.txt");
+    const QString hx = "123_Vector_Line5_Station100_Hx_4000Hz";
+    const QString e0 = "123_Vector_Line5_Station100_E0_4000Hz";
+    // The recorded files hold a few samples, not the task's ten seconds: one line per sample.
+    QCOMPARE(f.prompt.last().kind, PromptRequest::Warning);
+    const QString nativeStation = QDir::toNativeSeparators(station);
+    QCOMPARE(f.prompt.last().text,
+             QString::fromUtf8("线5点100浮点数据已经导出！\n共写出2个文件，保存在：\n%1\n\n"
+                               "以下2个通道文件比记录的采样时间短，只导出了其中的采样：\n"
+                               "%2.ats（15个采样，应有40000个）\n%3.ats（3个采样，应有40000个）")
+                 .arg(folder, nativeStation + e0, nativeStation + hx));
+    for (const QString &name : {hx, e0}) {
+        const QByteArray text = TestFiles::read(f.exportDir() + "/" + name + "_FloatData.txt");
         QCOMPARE(text.count('\n'), TestFiles::read(station + name + ".ats").size() / 4);
         QVERIFY(text.startsWith("0.00025   ,"));
     }
+
+    // Files of the recording's full duration: no word of short files.
+    for (const QString &name : {hx, e0})
+        QVERIFY(TestFiles::write(station + name + ".ats", counts(QVector<qint32>(40000, 7))));
+    exportAction->trigger();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(f.prompt.last().kind, PromptRequest::Information);
+    QCOMPARE(f.prompt.last().text,
+             QString::fromUtf8("线5点100浮点数据已经导出！\n共写出2个文件，保存在：\n%1").arg(folder));
+    const QStringList exported{e0 + "_FloatData.txt", hx + "_FloatData.txt"};
+    QCOMPARE(QDir(f.exportDir()).entryList(QDir::Files), exported);
+    QVERIFY(QDir(f.tempDir()).entryList({"*_FloatData.txt"}).isEmpty());
+
+    f.tree->closeProject();
+    f.tree->clearTempSampleData();
+    QCOMPARE(TestFiles::read(f.exportDir() + "/" + hx + "_FloatData.txt").count('\n'), 40000);
 }
 
 void TestExport::saveTwoRecordings(RunFixture &f)
@@ -155,7 +183,7 @@ void TestExport::lostChannelFileIsNamed()
     QVERIFY(done.wait(10000));
     const QString text = f.prompt.last().text;
     QVERIFY2(text.contains(QString::fromUtf8("写出3个文件")) && text.contains("E0_2000Hz.ats"), qPrintable(text));
-    QVERIFY(!QFileInfo::exists(f.tempDir() + "/123_Vector_Line5_Station100_E0_2000Hz_FloatData.txt"));
+    QVERIFY(!QFileInfo::exists(f.exportDir() + "/123_Vector_Line5_Station100_E0_2000Hz_FloatData.txt"));
 }
 
 // A recording whose "config.ini" row is missing names no file: nothing is exported.
@@ -171,7 +199,7 @@ void TestExport::recordingWithoutItsConfigRowIsRefused()
     QVERIFY(!f.tree->getStationFloatData(0, 0));
     const QString text = f.prompt.count() > 0 ? f.prompt.last().text : QString();
     QVERIFY2(text.contains("config.ini") && text.contains("2000Hz"), qPrintable(text));
-    QVERIFY(!QFileInfo::exists(f.tempDir() + "/_FloatData.txt"));
+    QVERIFY(!QFileInfo::exists(f.exportDir() + "/_FloatData.txt"));
     QVERIFY(!f.tree->isExportRunning());
 }
 
@@ -223,13 +251,15 @@ void TestExport::filesWithoutSamplesAreFailures()
     QVERIFY(f.tree->getStationFloatData(0, 0));
     QVERIFY(done.wait(10000));
     const QString message = f.prompt.last().text;
+    // The files recorded are shorter than the recording's duration: they are named after the failures.
+    const QString failures = message.section(QString::fromUtf8("比记录的采样时间短"), 0, 0);
     QCOMPARE(message.contains(QString::fromUtf8("导出未完成")), !failed.isEmpty());
     QVERIFY2(message.contains(QString::fromUtf8("写出%1个文件").arg(written)), qPrintable(message));
     for (const QString &channel : {"Hx", "E0"}) {
         const QString name = QString("123_Vector_Line5_Station100_%1_2000Hz").arg(channel);
-        QCOMPARE(message.contains(name + ".ats"), failed.contains(channel));
+        QCOMPARE(failures.contains(name + ".ats"), failed.contains(channel));
         const bool exported = !failed.contains(channel) && (channel != "Hx" || damage != "drop duration");
-        QCOMPARE(QFileInfo(f.tempDir() + "/" + name + "_FloatData.txt").size() > 0, exported);
+        QCOMPARE(QFileInfo(f.exportDir() + "/" + name + "_FloatData.txt").size() > 0, exported);
     }
 }
 
@@ -263,7 +293,7 @@ void TestExport::menuAfterAFailedSaveActsOnNoStation()
     exportAction->trigger();
     QVERIFY(!f.tree->isExportRunning());
     QCOMPARE(f.prompt.count(), 0);
-    QVERIFY(QDir(f.tempDir()).entryList({"*_FloatData.txt"}).isEmpty());
+    QVERIFY(QDir(f.exportDir()).entryList({"*_FloatData.txt"}).isEmpty());
 }
 
 QTEST_MAIN(TestExport)

@@ -5,6 +5,7 @@
 #include "store/LibHORM.h"
 
 #include <QDirIterator>
+#include <QSet>
 #include <QStorageInfo>
 #include <QtTest>
 
@@ -233,6 +234,8 @@ private slots:
     void diskFullDuringARename();
     void fullDiskIsNamedBeforeAChange();
     void conversionOnAReadOnlyProject();
+    void exportOnAFullDisk();
+    void recalculationOnAFullDisk();
     void changeCutOffOnAReadOnlyMedium_data();
     void changeCutOffOnAReadOnlyMedium();
     void mediumPulledDuringASave_data();
@@ -358,6 +361,98 @@ void TestMedium::conversionOnAReadOnlyProject()
     QVERIFY2(!f.prompt.last().text.contains("成功"), qPrintable(f.prompt.last().text));
     QVERIFY2(f.prompt.last().text.contains("readonly"), qPrintable(f.prompt.last().text));
     QCOMPARE(tables(f), before);
+}
+
+// The export folder fills while the channel files of a station are exported: every file left
+// there is a whole export, every other one is named with the system's reason, and the box says
+// that the export is not complete.
+void TestMedium::exportOnAFullDisk()
+{
+    ProjectOnSmallDisk project(8192);
+    MOUNT_OR_SKIP(project);
+    RunFixture &f = project.f;
+    SmallDisk &disk = project.disk;
+    const QString station = f.dataDir() + "/Line 5/Station 100/";
+    const QStringList channels = QDir(station).entryList({"*.ats"}, QDir::Files);
+    QCOMPARE(channels.size(), 3);
+    QByteArray samples;
+    for (qint32 i = 0; i < 40000; ++i)
+        samples.append(reinterpret_cast<const char *>(&i), 4);
+    for (const QString &channel : channels)
+        QVERIFY(TestFiles::write(station + channel, samples));
+    QVERIFY(f.open());
+    QSignalSpy done(f.tree.get(), &DataModel_Index::floatDataExported);
+    QAction *exportAction = f.menuAction(f.stationItem(0), QString::fromUtf8("导出浮点数"));
+    QVERIFY(exportAction);
+    QSet<int> writtenCounts;
+    // About 1 MiB is written per file; -1: no filler.
+    for (qint64 free : {0, 256 * 1024, 1200 * 1024, 2400 * 1024, -1}) {
+        QDir(f.exportDir()).removeRecursively();
+        QVERIFY(QDir().mkpath(f.exportDir()));
+        QVERIFY(free < 0 || disk.leaveFree(free));
+        exportAction->trigger();
+        QVERIFY(done.wait(20000));
+        disk.removeFiller();
+        const QString said = f.prompt.last().text;
+        const QStringList left = QDir(f.exportDir()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &file : left) {
+            QVERIFY2(file.endsWith("_FloatData.txt"), qPrintable(file));
+            QCOMPARE(TestFiles::read(f.exportDir() + "/" + file).count('\n'), 40000);
+        }
+        QVERIFY2(said.contains(QString::fromUtf8("写出%1个文件").arg(left.size())), qPrintable(said));
+        writtenCounts << left.size();
+        if (left.size() == 3)
+            continue;
+        QVERIFY2(said.contains(QString::fromUtf8("导出未完成")) && namesAFullDisk(said), qPrintable(said));
+        for (const QString &channel : channels) {
+            const bool exported = left.contains(channel.chopped(4) + "_FloatData.txt");
+            QCOMPARE(said.contains(channel), !exported);
+        }
+    }
+    QVERIFY2(writtenCounts.contains(0) && writtenCounts.contains(3), "the disk did not fill as planned");
+}
+
+// The disk fills while a recalculation of the chosen station is written: the operator is told,
+// the database keeps its curves, and the view shows those, also at the next double click.
+void TestMedium::recalculationOnAFullDisk()
+{
+    ProjectOnSmallDisk project(2048);
+    MOUNT_OR_SKIP(project);
+    RunFixture &f = project.f;
+    SmallDisk &disk = project.disk;
+    QVERIFY(f.open());
+    QSignalSpy curves(f.tree.get(), &DataModel_Index::showProcessData);
+    const auto shownResistivity = [&curves]() {
+        return curves.last().at(0).value<QVector<OneFreqImpedance>>().value(0).apparentResistivity;
+    };
+    const QString stored = "SELECT DISTINCT hex(Data_Impedance) FROM Data_ProcessData WHERE SampleChannel = 0";
+    f.doubleClick(f.stationItem(0));
+    QCOMPARE(shownResistivity(), 100.0);
+    QAction *recalculate = f.menuAction(f.stationItem(0), QString::fromUtf8("重新计算阻抗图"));
+    QVERIFY(recalculate);
+    int failed = 0;
+    for (qint64 free = 0; free <= 32 * 1024; free += 4096) {
+        const QString before = f.sql(stored);
+        const double shownBefore = shownResistivity();
+        f.calculator.rho = 1000 + free;
+        const int asked = f.prompt.count();
+        QVERIFY(disk.leaveFree(free));
+        recalculate->trigger();
+        f.tree->waitForCalculations();
+        QTRY_VERIFY(curves.count() > 0 && (shownResistivity() == f.calculator.rho || f.prompt.count() > asked));
+        disk.removeFiller();
+        QCOMPARE(f.sql("PRAGMA integrity_check"), QString("ok"));
+        if (f.prompt.count() == asked)
+            continue;
+        ++failed;
+        const QString said = f.prompt.last().text;
+        QVERIFY2(said.contains(QString::fromUtf8("没有保存任何结果")) && namesAFullDisk(said), qPrintable(said));
+        QCOMPARE(f.sql(stored), before);
+        QCOMPARE(shownResistivity(), shownBefore);
+        f.doubleClick(f.stationItem(0));
+        QCOMPARE(shownResistivity(), shownBefore);
+    }
+    QVERIFY2(failed > 0, "the disk never filled during a recalculation");
 }
 
 void TestMedium::changeCutOffOnAReadOnlyMedium_data()

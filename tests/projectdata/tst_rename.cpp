@@ -497,9 +497,14 @@ void TestRename::lineConversionReport()
     QCOMPARE(f->prompt.last().text, QString::fromUtf8("5线下所有Y转成X方向全部转换成功！"));
     QVERIFY(!f->sql(channels).contains("1"));
 
+    // A station without curves: the others are converted and committed, and the report says so.
     saveStation(102, 0);
+    saveStation(103);
+    QVERIFY(f->sql(channels).contains("1"));
     QVERIFY(!f->tree->convertLineDirectionYToX(0));
-    QCOMPARE(f->prompt.last().text, QString::fromUtf8("5线下所有Y转成X方向全部转换失败！"));
+    QCOMPARE(f->prompt.last().text, QString::fromUtf8("5线下Y转成X方向部分完成：3条记录已转换并保存；以下1条记录没有阻抗数据，未转换：\n"
+                                                      "点102第1条记录（4000Hz）"));
+    QVERIFY(!f->sql(channels).contains("1"));
 }
 
 // Stations 1000020 and 1000021 stored by an earlier version share the folder "Station 1.00002e+06".

@@ -2,6 +2,7 @@
 #include "ScriptedPrompt.h"
 #include "StoreTestSupport.h"
 #include "TestFiles.h"
+#include "TreeClicks.h"
 
 #include "common/Clock.h"
 #include "dialogs/Dialog_NewProject.h"
@@ -145,11 +146,7 @@ bool TestTree::open(const QString &file)
 
 void TestTree::doubleClick(QTreeWidgetItem *item)
 {
-    // The view takes a double click only on the item that the first press hit.
-    const QPoint at = tree->visualItemRect(item).center();
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    TreeClicks::doubleClick(tree.get(), item);
 }
 
 void TestTree::newProjectFromTheDialog()
