@@ -1,4 +1,5 @@
 #include "ScriptedPrompt.h"
+#include "WhenShown.h"
 #include "mainwindow/Form_SystemInfo.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QWheelEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QtTest>
 
 class TestSystemInfo : public QObject
@@ -20,6 +22,8 @@ private slots:
     void choosingTheCurrentRowAsksNothing();
     void refusedChangeRestoresTheRow();
     void confirmedChangeAnnouncesTheMode();
+    void keysOnTheQuestionKeepTheMode_data();
+    void keysOnTheQuestionKeepTheMode();
     void developerModeOffersModesFourAndFive();
     void closedChooserReachesDeveloperModesOnlyInDeveloperMode_data();
     void closedChooserReachesDeveloperModesOnlyInDeveloperMode();
@@ -139,6 +143,30 @@ void TestSystemInfo::confirmedChangeAnnouncesTheMode()
     // Mode 1 is now the current one: choosing it again asks nothing.
     emit combo()->currentIndexChanged(1);
     QCOMPARE(prompt->count(), 1);
+}
+
+void TestSystemInfo::keysOnTheQuestionKeepTheMode_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// The change may delete the task list: neither key on the real question makes it.
+void TestSystemInfo::keysOnTheQuestionKeepTheMode()
+{
+    QFETCH(int, key);
+    prompt->realQuestions = true;
+    QString asked;
+    actWhenShown<QMessageBox>(panel, [&](QMessageBox *box) {
+        asked = box->text();
+        pressOnFocus(box, Qt::Key(key));
+    });
+    combo()->setCurrentIndex(1);
+    QCOMPARE(asked, QStringLiteral("修改观测装置可能会删除现有采集任务列表，请确认是否修改观测装置？"));
+    QCOMPARE(combo()->currentIndex(), 0);
+    QCOMPARE(panel->watchMachineType(), 0);
+    QCOMPARE(changed->count(), 0);
 }
 
 void TestSystemInfo::developerModeOffersModesFourAndFive()
