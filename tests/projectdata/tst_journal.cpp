@@ -334,9 +334,9 @@ void TestJournal::powerCutDuringRename_data()
 
 // A rename cut off when all but the database was done, as a power cut may leave it: the folder's
 // new name kept or lost (its parent not flushed) while what was renamed and rewritten inside it was
-// kept, and a temporary file of a rewrite cut off beside config.ini. The recovery puts everything
-// back, finding config.ini under either name, removes the temporary file and nothing else beside
-// it, and flushes the restored config.ini before the folder
+// kept, and a temporary file of a rewrite cut off beside config.ini among the operator's own
+// copies. The recovery puts everything back, finding config.ini under either name, removes the
+// temporary file and nothing else beside it, and flushes the restored config.ini before the folder
 // takes its old name again.
 void TestJournal::powerCutDuringRename()
 {

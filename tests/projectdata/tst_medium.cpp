@@ -583,9 +583,11 @@ void TestMedium::projectFileNameTooLong()
     auto store = std::make_unique<LibHORM>();
     QVERIFY(store->openSqlite(path));
     f.tree->setProjectDir(f.projectDir());
-    QCOMPARE(f.tree->loadProject(store.get()), opens);
-    if (opens) {
+    const bool loaded = f.tree->loadProject(store.get());
+    if (loaded)
         store.release();
+    QCOMPARE(loaded, opens);
+    if (opens) {
         QString reason;
         QVERIFY2(save(f, 1, &reason), qPrintable(reason));
         return;
