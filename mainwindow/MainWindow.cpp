@@ -119,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent)
     startWatch = new StartWatch(this);
     connect(startWatch, &StartWatch::notificationOverdue, this, &MainWindow::onStartNotificationOverdue);
     connect(startWatch, &StartWatch::statusOverdue, this, &MainWindow::onStartStatusOverdue);
+    createMaintenanceWaits();
     connectLink();
     resetSampleRun();
     // The instrument's address on a first start; the settings file may name another.
