@@ -93,7 +93,8 @@ QString InstrumentLogExport::failureText(MaintenanceWait::End how) const
     }
     switch (how) {
     case MaintenanceWait::Answered:
-        return QObject::tr("系统日志导出失败！仪器没有发来日志内容（日志为空）。");
+        // An empty log and a cut one look the same when the reply comes before the close.
+        return QObject::tr("系统日志导出失败！没有收到完整的日志：日志为空，或日志连接在传完之前断开。");
     case MaintenanceWait::TimedOut:
         return QObject::tr("系统日志导出失败！仪器没有回应。");
     case MaintenanceWait::ClosedByOperator:

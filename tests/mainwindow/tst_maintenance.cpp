@@ -223,12 +223,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("failure"); // empty: the log is stored
+        QTest::addColumn<QString>("failure"); // the box, or one of the boxes split by '|'; empty: the log is stored
         QTest::newRow("whole") << "" << qint64(5000) << "";
-        QTest::newRow("empty") << "" << qint64(0) << "系统日志导出失败！仪器没有发来日志内容（日志为空）。";
+        const QString notWhole("系统日志导出失败！没有收到完整的日志：日志为空，或日志连接在传完之前断开。");
+        QTest::newRow("empty") << "" << qint64(0) << notWhole;
+        // The instrument's reply may come before the log connection is seen closed, or after.
         QTest::newRow("log connection dropped halfway")
             << "msg=EXPORT_LOG on=log fault=disconnect" << qint64(5000)
-            << "系统日志导出失败！日志连接在日志传完之前断开，日志不完整，没有保存。";
+            << notWhole + "|系统日志导出失败！日志连接在日志传完之前断开，日志不完整，没有保存。";
         QTest::newRow("ending reply lost") << "msg=EXPORT_LOG on=control fault=drop" << qint64(5000) << "";
     }
     void logExportOutcome()
@@ -256,7 +258,7 @@ private slots:
             QCOMPARE(w.notices(), QStringList{"系统日志导出成功！已保存为 " + QDir::toNativeSeparators(path)});
             QCOMPARE(fileContents(path), AMTSimulator::logText(bytes));
         } else {
-            QCOMPARE(w.fixture.promptTexts().last(), failure);
+            QVERIFY2(failure.split('|').contains(w.fixture.promptTexts().last()), qPrintable(w.fixture.promptTexts().last()));
             QVERIFY(w.notices().isEmpty());
             QVERIFY(!QFile::exists(path));
         }
