@@ -227,6 +227,11 @@ qint64 LibCom::dataBytesArrived() const
     return bytes;
 }
 
+qint64 LibCom::logBytesArrived() const
+{
+    return m_exportLog && m_exportLog->device() ? m_exportLog->device()->bytesArrived() : 0;
+}
+
 bool LibCom::isNeeded(int index) const
 {
     if (m_dataMode == DATA_MODE_ALL_CHANNELS)

@@ -62,6 +62,8 @@ public:
     void withdrawGroupsQuestion();
     // Bytes received on the data connections so far; moves while a transfer makes progress.
     qint64 dataBytesArrived() const;
+    // Bytes arrived on the log connection since it was opened.
+    qint64 logBytesArrived() const;
 
     // Commands, sent on the control connection while it is up.
     void sendProjectConfigFile(QString filePath);

@@ -16,3 +16,12 @@ std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialog
     dialog->show();
     return dialog;
 }
+
+void dismissBusyDialog(std::unique_ptr<QProgressDialog> &dialog)
+{
+    if (!dialog)
+        return;
+    QObject::disconnect(dialog.get(), &QProgressDialog::canceled, nullptr, nullptr);
+    dialog->hide();
+    dialog.release()->deleteLater();
+}

@@ -9,5 +9,7 @@
 // no cancel button, window-modal, shown at once.
 enum class BusyDialogFrame { OwnFlagsWithClose, CloseAndCustomizeOnly };
 std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialogFrame frame);
+// Hides the dialog and deletes it later: it may be the sender of the signal being handled.
+void dismissBusyDialog(std::unique_ptr<QProgressDialog> &dialog);
 
 #endif // BUSYDIALOG_H

@@ -129,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(connectWatch, &QTimer::timeout, this, &MainWindow::onConnectFailed);
     connect(startWatch, &StartWatch::notificationOverdue, this, &MainWindow::onStartNotificationOverdue);
     connect(startWatch, &StartWatch::statusOverdue, this, &MainWindow::onStartStatusOverdue);
+    createMaintenanceWaits();
     connectLink();
     resetSampleRun();
     // The instrument's address on a first start; the settings file may name another.

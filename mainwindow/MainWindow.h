@@ -14,6 +14,8 @@
 #include "common/StationNumAutoConfig.h"
 #include "common/SystemInfo.h"
 #include "mainwindow/DataComRetry.h"
+#include "mainwindow/InstrumentLogExport.h"
+#include "mainwindow/MaintenanceWait.h"
 #include "mainwindow/ReadBackGroups.h"
 #include "mainwindow/RunStartRules.h"
 #include "mainwindow/RunPhase.h"
@@ -87,6 +89,8 @@ public:
     // a connection that answers no status request is taken as lost.
     void setConnectWaitInterval(int ms);
     void setSilentLinkInterval(int ms);
+    // Tests shorten the time a maintenance command's answer is awaited without a sign of the instrument.
+    void setMaintenanceWatchInterval(int ms);
 
     // "systemConfig.ini" in the application folder (UTF-8): read once at construction, written on
     // closing, on a new hardware version and on confirmed tasks. What is refused at reading is
@@ -362,11 +366,7 @@ private:
     void requestNextStation();
     void askDeveloperPassword();
     int listingPurpose = 0; // 3 storage management, 4 read-back
-    bool logExportFailed = false;
     std::unique_ptr<QProgressDialog> exportProgress;
-    std::unique_ptr<QProgressDialog> deleteProgress;
-    std::unique_ptr<QProgressDialog> formatProgress;
-    std::unique_ptr<QProgressDialog> logProgress;
     int exportMode = 0; // 0 one station, 1 every line, 2 every station of one line
     int exportLineNum = 0;
     double exportStationNum = 0.0;
@@ -396,7 +396,6 @@ private:
     void endOverWaterRepetition();
     void dropWaitingStart();
     void clearStartRequest();
-    void leaveMaintenanceWhenClosed(QProgressDialog *busy);
     void updateSaveEnabled();
     void showGroupButtons();
     RunPhase runPhase;
@@ -446,6 +445,19 @@ private:
     // action now, or the connection is gone).
     bool answerStillApplies(RunPhase::Action action);
     bool poweringOff = false; // the power off is sent: the connection loss that follows is expected
+
+    // The waits of the maintenance commands for the instrument's answer, each with its busy
+    // dialog; whatever ends one, the status poll runs again
+    void createMaintenanceWaits();
+    void onDeletionWaitEnded(MaintenanceWait::End how);
+    void onFormatWaitEnded(MaintenanceWait::End how);
+    void onLogWaitEnded(MaintenanceWait::End how);
+    void restAfterMaintenanceWait();
+    void endMaintenanceWaits();
+    MaintenanceWait *deletionWait = nullptr;
+    MaintenanceWait *formatWait = nullptr;
+    MaintenanceWait *logWait = nullptr;
+    InstrumentLogExport logExport;
 };
 
 #endif // MAINWINDOW_H

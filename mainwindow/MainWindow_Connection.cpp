@@ -103,8 +103,7 @@ void MainWindow::onSlotNetWorkDisconnected()
     leftRunStopping = false;
     setNetworkUiState(false);
     endStartOnLostConnection();
-    if (runPhase.phase() == RunPhase::Maintenance)
-        enterRestingPhase();
+    endMaintenanceWaits();
     // The repetition cannot follow the instrument without the connection; the station being
     // sampled stays on the instrument.
     if (runPhase.phase() == RunPhase::OverWater)

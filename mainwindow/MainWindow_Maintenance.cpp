@@ -11,14 +11,16 @@
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "ui_MainWindow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 
 namespace {
 
 constexpr int listingForStorage = 3;
 constexpr int clicksForPassword = 7;
+// How long an answer is awaited without a sign of the instrument, as a transfer is; formatting
+// the card may take longer.
+constexpr int maintenanceWaitMs = TransferWatchdog::intervalMs;
+constexpr int formatWaitMs = 3 * TransferWatchdog::intervalMs;
 int logoClickCount = 0; // program-wide, as the logo is
 
 // Refuses an instrument operation while there is no link; true when refused.
@@ -38,16 +40,43 @@ const QString &formatConfirmLabel()
     return label;
 }
 
-bool writeWholeFile(const QString &path, const char *data, int size)
+} // namespace
+
+void MainWindow::createMaintenanceWaits()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(data, size) == size;
-    return file.flush() && written;
+    const auto nothing = [] { return qint64(0); };
+    deletionWait = new MaintenanceWait(maintenanceWaitMs, nothing, this);
+    formatWait = new MaintenanceWait(formatWaitMs, nothing, this);
+    logWait = new MaintenanceWait(maintenanceWaitMs, [this] { return libCom->logBytesArrived(); }, this);
+    connect(deletionWait, &MaintenanceWait::ended, this, &MainWindow::onDeletionWaitEnded);
+    connect(formatWait, &MaintenanceWait::ended, this, &MainWindow::onFormatWaitEnded);
+    connect(logWait, &MaintenanceWait::ended, this, &MainWindow::onLogWaitEnded);
 }
 
-} // namespace
+void MainWindow::setMaintenanceWatchInterval(int ms)
+{
+    for (MaintenanceWait *wait : {deletionWait, formatWait, logWait})
+        wait->setInterval(ms);
+}
+
+// Maintenance ends with the last wait of a deletion or a format; the status poll, stopped for a
+// format or a log, runs again once nothing waits.
+void MainWindow::restAfterMaintenanceWait()
+{
+    if (deletionWait->waiting() || formatWait->waiting() || logWait->waiting())
+        return;
+    if (runPhase.phase() == RunPhase::Maintenance)
+        enterRestingPhase();
+    if (connected)
+        startStatusPoll();
+}
+
+// Nothing the instrument would answer can come over a lost link.
+void MainWindow::endMaintenanceWaits()
+{
+    for (MaintenanceWait *wait : {deletionWait, formatWait, logWait})
+        wait->end(MaintenanceWait::NoLink);
+}
 
 void MainWindow::onSlotMachineSettingAction()
 {
@@ -70,17 +99,8 @@ void MainWindow::onSlotInstrumentDiskSpaceDelete(QByteArray *request)
     dialogDiskSpaceDelete->clearProjectTree();
     dialogDiskSpaceDelete->mayClose = true;
     dialogDiskSpaceDelete->close();
-    deleteProgress = showBusyDialog(tr("内存删除过程正在进行中..."), BusyDialogFrame::OwnFlagsWithClose);
-    leaveMaintenanceWhenClosed(deleteProgress.get());
-}
-
-// The operator who closes a busy dialog no longer waits for the instrument's answer.
-void MainWindow::leaveMaintenanceWhenClosed(QProgressDialog *busy)
-{
-    connect(busy, &QProgressDialog::canceled, this, [this] {
-        if (runPhase.phase() == RunPhase::Maintenance)
-            enterRestingPhase();
-    });
+    deletionWait->begin();
+    deletionWait->showBusy(tr("内存删除过程正在进行中..."), BusyDialogFrame::OwnFlagsWithClose);
 }
 
 void MainWindow::onSlotInstrumentDiskSpaceDeleteCancel()
@@ -107,16 +127,21 @@ void MainWindow::onSlotSDCardFormatAction()
     statusPollTimer->stop();
     libCom->sendSDCardFormat();
     enterPhase(RunPhase::Maintenance);
+    formatWait->begin();
 }
 
+// One log export at a time.
 void MainWindow::onSlotExportLogFileAction()
 {
-    if (refuseUnconnected(connected))
+    if (refuseUnconnected(connected) || logWait->waiting())
         return;
-    if (askYesNo(tr("温馨提示"), tr("请确认是否导出Log文件?"), DefaultAnswer::Yes) != QMessageBox::Yes)
+    if (askYesNo(tr("温馨提示"), tr("请确认是否导出Log文件?"), DefaultAnswer::Yes) != QMessageBox::Yes
+        || !connected || logWait->waiting())
         return;
     statusPollTimer->stop();
+    logExport.begin(InstrumentLogExport::folderIn(appDirPath));
     libCom->sendExportLog();
+    logWait->begin();
 }
 
 // The connection loss that follows is the instrument switching off.
@@ -132,10 +157,20 @@ void MainWindow::onSlotPowerOffAction()
     libCom->sendPowerOff();
 }
 
+// An answer that comes after its wait has ended changes nothing.
 void MainWindow::onSlotDeviceSpaceDeleteOver()
 {
-    deleteProgress.reset();
-    enterRestingPhase();
+    deletionWait->end(MaintenanceWait::Answered);
+}
+
+// The storage dialog comes back with the new listing after an answered deletion.
+void MainWindow::onDeletionWaitEnded(MaintenanceWait::End how)
+{
+    restAfterMaintenanceWait();
+    if (how == MaintenanceWait::TimedOut)
+        OperatorPrompt::warning(nullptr, tr("提醒"), tr("仪器没有回应内存删除，删除的结果未知！"));
+    if (how != MaintenanceWait::Answered)
+        return;
     resetSampleRun();
     libCom->sendGetDiskSpaceFile();
     listingPurpose = listingForStorage;
@@ -143,59 +178,78 @@ void MainWindow::onSlotDeviceSpaceDeleteOver()
 
 void MainWindow::onSlotPrepareForSDCardFormat()
 {
-    formatProgress = showBusyDialog(tr("仪器内存正在格式化中..."), BusyDialogFrame::CloseAndCustomizeOnly);
-    leaveMaintenanceWhenClosed(formatProgress.get());
+    if (formatWait->waiting())
+        formatWait->showBusy(tr("仪器内存正在格式化中..."), BusyDialogFrame::CloseAndCustomizeOnly);
 }
 
 void MainWindow::onSlotSDCardFormatSucceed()
 {
-    formatProgress.reset();
-    enterRestingPhase();
-    snackbar->addMessage(tr("仪器正在进行恢复出厂设置！"));
-    startStatusPoll();
+    formatWait->end(MaintenanceWait::Answered);
+}
+
+void MainWindow::onFormatWaitEnded(MaintenanceWait::End how)
+{
+    restAfterMaintenanceWait();
+    if (how == MaintenanceWait::Answered)
+        snackbar->addMessage(tr("仪器正在进行恢复出厂设置！"));
+    else if (how == MaintenanceWait::TimedOut)
+        OperatorPrompt::warning(nullptr, tr("提醒"), tr("仪器没有回应恢复出厂设置，请检查仪器的状态！"));
 }
 
 void MainWindow::onSlotExportLogComConnected() {}
 
 void MainWindow::onSlotExportLogComDisconnected()
 {
+    if (logWait->waiting())
+        logExport.connectionClosed();
     libCom->notifyExportLogEnd();
 }
 
 // A log connection that cannot be started is reported; no log comes then, nor the instrument's
-// reply that would restart the status poll.
+// reply.
 void MainWindow::onSlotPrepareForExportLog()
 {
+    if (!logWait->waiting())
+        return;
     libCom->openExportLogCom(machineAddress);
     if (!libCom->connectCom(COM_SELECT_EXPORT_LOG)) {
-        startStatusPoll();
+        logWait->end(MaintenanceWait::NoLink);
         OperatorPrompt::critical(nullptr, tr("通讯出错"), tr("日志端口未成功连接！"));
         return;
     }
-    logProgress = showBusyDialog(tr("正在导出Log文件..."), BusyDialogFrame::OwnFlagsWithClose);
+    logWait->showBusy(tr("正在导出Log文件..."), BusyDialogFrame::OwnFlagsWithClose);
 }
 
-// The log connection is closed on every path, so the instrument is never left waiting; a log
-// that could not be stored is reported instead of the success notice.
+// The log connection is closed on every path, so the instrument is never left waiting.
 void MainWindow::onSlotExportLogFileData(char *data, int length)
 {
     if (!data || length <= 0)
         return;
-    const QString folder = appDirPath + QStringLiteral("/TempFile");
-    logExportFailed = !QDir().mkpath(folder)
-                      || !writeWholeFile(folder + QStringLiteral("/syslog.txt"), data, length);
+    if (logWait->waiting()) {
+        logWait->feed();
+        logExport.store(data, length);
+    }
     libCom->disconnectCom(COM_SELECT_EXPORT_LOG);
 }
 
 void MainWindow::onSlotExportLogFileSucceed()
 {
-    logProgress.reset();
-    if (logExportFailed)
-        OperatorPrompt::warning(nullptr, tr("提醒"), tr("系统日志保存失败！"));
-    else
-        snackbar->addMessage(tr("系统日志导出成功！"));
-    logExportFailed = false;
-    startStatusPoll();
+    logWait->end(MaintenanceWait::Answered);
+}
+
+// A log that arrived whole is stored, whatever ended the wait; else the operator is told why
+// there is none.
+void MainWindow::onLogWaitEnded(MaintenanceWait::End how)
+{
+    libCom->disconnectCom(COM_SELECT_EXPORT_LOG);
+    restAfterMaintenanceWait();
+    if (logExport.stored()) {
+        snackbar->addMessage(logExport.storedText());
+        return;
+    }
+    const QString failure = logExport.failureText(how);
+    if (!failure.isEmpty())
+        OperatorPrompt::warning(nullptr, tr("提醒"), failure);
 }
 
 // Each seventh click on the logo asks for the password; every other click leaves developer mode.

@@ -459,11 +459,7 @@ void MainWindow::requestNextStation()
 
 void MainWindow::closeExportProgress()
 {
-    if (!exportProgress)
-        return;
-    // The dialog may be the sender of the signal being handled.
-    exportProgress->hide();
-    exportProgress.release()->deleteLater();
+    dismissBusyDialog(exportProgress);
 }
 
 void MainWindow::endReadBack()

@@ -66,6 +66,52 @@ bool progressShown()
     return visibleTopLevel<QProgressDialog>();
 }
 
+void closeShownProgress()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QProgressDialog *>(widget) && widget->isVisible())
+            widget->close();
+    }
+}
+
+bool addFault(ConnectedWindow &w, const QString &rule)
+{
+    SimFault fault;
+    QString error;
+    if (!SimFault::parse(rule, &fault, &error))
+        return false;
+    w.fixture.simulator().faults().add(fault);
+    return true;
+}
+
+QString logFolder(ConnectedWindow &w)
+{
+    return w.fixture.appDir() + "/InstrumentLog";
+}
+
+// The status poll runs: requests keep coming at its 200 ms interval.
+bool pollRuns(ConnectedWindow &w)
+{
+    return w.fixture.waitForCommand(AMT_CMD_MACHINE_STATUS, 5, 3000);
+}
+
+enum class Command { Deletion, Format, Log };
+
+// Sends the command as the operator would; its busy dialog follows the instrument's notice.
+void startCommand(ConnectedWindow &w, Command command)
+{
+    if (command == Command::Deletion) {
+        QByteArray request("ProjectID=AMT_DEL\r\nLineNum=3\r\nStationNum=20\r\n");
+        w.window->onSlotInstrumentDiskSpaceDelete(&request);
+    } else if (command == Command::Format) {
+        w.fixture.prompt().expectText("恢复");
+        w.window->onSlotSDCardFormatAction();
+    } else {
+        w.fixture.prompt().expectYes();
+        w.window->onSlotExportLogFileAction();
+    }
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -132,20 +178,27 @@ private slots:
         QCOMPARE(w.notices(), QStringList{"欢迎进入开发者模式！"});
     }
 
+    // Exported logs stay in a folder of their own that closing the program leaves alone; the
+    // notice names the file.
     void logSavedByteForByte()
     {
         ConnectedWindow w;
         QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
-        const QString logPath = w.fixture.appDir() + "/TempFile/syslog.txt";
+        const QString logPath = logFolder(w) + "/syslog.txt";
         for (qint64 bytes : {qint64(5000), qint64(700)}) {
             w.fixture.simulator().settings().logBytes = bytes;
             w.fixture.prompt().expectYes();
             w.clearNotices();
             w.window->onSlotExportLogFileAction();
-            QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("系统日志导出成功！"); }));
+            QVERIFY(E2eFixture::waitUntil([&] { return !w.notices().isEmpty(); }));
+            QCOMPARE(w.notices(), QStringList{"系统日志导出成功！已保存为 " + QDir::toNativeSeparators(logPath)});
             QCOMPARE(fileContents(logPath), AMTSimulator::logText(bytes));
         }
         QCOMPARE(w.fixture.prompt().last().text, QString("请确认是否导出Log文件?"));
+        w.fixture.prompt().expectYes();
+        w.window->close();
+        QCOMPARE(fileContents(logPath), AMTSimulator::logText(700));
+        QCOMPARE(QDir(logFolder(w)).entryList(QDir::Files).size(), 2); // the first log kept beside
     }
 
     // A log that cannot be stored is reported, and the instrument still gets its connection back.
@@ -153,14 +206,141 @@ private slots:
     {
         ConnectedWindow w;
         QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
-        QDir(w.fixture.appDir() + "/TempFile").removeRecursively();
-        QFile blocker(w.fixture.appDir() + "/TempFile");
+        QFile blocker(logFolder(w));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         w.fixture.prompt().expectYes();
         w.window->onSlotExportLogFileAction();
-        QVERIFY(E2eFixture::waitUntil([&] { return w.fixture.prompt().last().text == "系统日志保存失败！"; }));
+        QVERIFY(E2eFixture::waitUntil([&] { return w.fixture.prompt().last().text.startsWith("系统日志保存失败！"); }));
+        QVERIFY(w.fixture.prompt().last().text.contains(QDir::toNativeSeparators(logFolder(w))));
         QVERIFY(w.notices().isEmpty());
+    }
+
+    // Only a log that arrived whole becomes syslog.txt; the log of an earlier export is kept
+    // under its own time, so it never passes for the new one. Whatever ends the export, its busy
+    // dialog goes and the status poll runs again.
+    void logExportOutcome_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("failure"); // the box, or one of the boxes split by '|'; empty: the log is stored
+        QTest::newRow("whole") << "" << qint64(5000) << "";
+        const QString notWhole("系统日志导出失败！没有收到完整的日志：日志为空，或日志连接在传完之前断开。");
+        QTest::newRow("empty") << "" << qint64(0) << notWhole;
+        // The instrument's reply may come before the log connection is seen closed, or after.
+        QTest::newRow("log connection dropped halfway")
+            << "msg=EXPORT_LOG on=log fault=disconnect" << qint64(5000)
+            << notWhole + "|系统日志导出失败！日志连接在日志传完之前断开，日志不完整，没有保存。";
+        QTest::newRow("ending reply lost") << "msg=EXPORT_LOG on=control fault=drop" << qint64(5000) << "";
+    }
+    void logExportOutcome()
+    {
+        QFETCH(QString, fault);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, failure);
+        ConnectedWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        w.window->setMaintenanceWatchInterval(1500);
+        w.fixture.simulator().settings().logBytes = bytes;
+        w.fixture.simulator().settings().logReplyDelayMs = 100;
+        QVERIFY(fault.isEmpty() || addFault(w, fault));
+        QVERIFY(QDir().mkpath(logFolder(w)));
+        QFile earlier(logFolder(w) + "/syslog.txt");
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier log\n") == 12);
+        earlier.close();
+
+        startCommand(w, Command::Log);
+        QVERIFY(E2eFixture::waitUntil([&] { return w.fixture.promptTexts().size() > 1 || !w.notices().isEmpty(); }));
+        QVERIFY(!progressShown());
+        const QString path = logFolder(w) + "/syslog.txt";
+        if (failure.isEmpty()) {
+            QCOMPARE(w.notices(), QStringList{"系统日志导出成功！已保存为 " + QDir::toNativeSeparators(path)});
+            QCOMPARE(fileContents(path), AMTSimulator::logText(bytes));
+        } else {
+            QVERIFY2(failure.split('|').contains(w.fixture.promptTexts().last()), qPrintable(w.fixture.promptTexts().last()));
+            QVERIFY(w.notices().isEmpty());
+            QVERIFY(!QFile::exists(path));
+        }
+        const QStringList kept = QDir(logFolder(w)).entryList({"syslog-*.txt"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileContents(logFolder(w) + "/" + kept.first()), QByteArray("earlier log\n"));
+        QVERIFY(pollRuns(w));
+    }
+
+    // A wait the instrument never ends: the operator closes its busy dialog, or it runs out.
+    // Either way the dialog goes, what happened is told, and the status poll runs again.
+    void unansweredBusyWaitEnds_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("closedByOperator");
+        QTest::addColumn<QString>("told"); // the box, when one is shown
+        const QString formatUnanswered("msg=SDCARD_FORMAT on=control fault=drop");
+        QTest::newRow("format closed") << int(Command::Format) << formatUnanswered << true << "";
+        QTest::newRow("format timed out") << int(Command::Format) << formatUnanswered << false
+                                          << "仪器没有回应恢复出厂设置，请检查仪器的状态！";
+        QTest::newRow("log closed before the log came") << int(Command::Log) << "msg=EXPORT_LOG on=log fault=delay arg=8000"
+                                                        << true << "系统日志导出已取消！";
+        QTest::newRow("log never begun") << int(Command::Log) << "msg=NOTIFY sub=0x14 fault=drop" << false
+                                         << "系统日志导出失败！仪器没有回应。";
+        QTest::newRow("deletion timed out") << int(Command::Deletion) << "msg=DATA_DELETE on=control fault=drop"
+                                            << false << "仪器没有回应内存删除，删除的结果未知！";
+    }
+    void unansweredBusyWaitEnds()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, fault);
+        QFETCH(bool, closedByOperator);
+        QFETCH(QString, told);
+        ConnectedWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        if (!closedByOperator)
+            w.window->setMaintenanceWatchInterval(1000);
+        QVERIFY(addFault(w, fault));
+        const int boxesBefore = w.fixture.promptTexts().size();
+        startCommand(w, Command(command));
+        if (closedByOperator) {
+            QVERIFY(E2eFixture::waitUntil(progressShown));
+            closeShownProgress();
+        }
+        const int asked = command == int(Command::Deletion) ? 0 : 1;
+        QVERIFY(E2eFixture::waitUntil([&] {
+            return !progressShown() && w.fixture.promptTexts().size() == boxesBefore + asked + (told.isEmpty() ? 0 : 1);
+        }));
+        if (!told.isEmpty())
+            QCOMPARE(w.fixture.promptTexts().last(), told);
+        QVERIFY(pollRuns(w));
+        // Maintenance is over: the power off is offered again.
+        w.fixture.prompt().expectNo();
+        w.window->onSlotPowerOffAction();
+        QCOMPARE(w.fixture.prompt().last().text, QString("请确认是否关闭仪器电源?"));
+    }
+
+    // The link drops while a busy dialog waits for the instrument: the dialog goes with it.
+    void lostLinkEndsBusyDialogs_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("format") << int(Command::Format) << "msg=SDCARD_FORMAT on=control fault=drop";
+        QTest::newRow("log") << int(Command::Log) << "msg=EXPORT_LOG on=log fault=delay arg=8000";
+        QTest::newRow("deletion") << int(Command::Deletion) << "msg=DATA_DELETE on=control fault=drop";
+    }
+    void lostLinkEndsBusyDialogs()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, fault);
+        ConnectedWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        QVERIFY(addFault(w, fault));
+        startCommand(w, Command(command));
+        QVERIFY(E2eFixture::waitUntil(progressShown));
+        w.fixture.simulator().server().disconnectPort(SimControlPort);
+        const QString lost("网络断开！请确认网线接好后重新连接！");
+        QVERIFY(E2eFixture::waitUntil([&] { return w.fixture.promptTexts().contains(lost); }));
+        QVERIFY(!progressShown());
+        QCOMPARE(w.fixture.promptTexts().last(), lost);
     }
 
     void formatNeedsTheExactWord_data()
@@ -295,10 +475,7 @@ private slots:
         QCOMPARE(w.fixture.prompt().last().text,
                  QString("<p>请在仪器空闲时进行关机！</p><p>或者当前数据<strong>未保存</strong></p>"));
 
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QProgressDialog *>(widget) && widget->isVisible())
-                widget->close();
-        }
+        closeShownProgress();
         w.fixture.prompt().expectYes(); // the power off is asked first
         w.window->onSlotPowerOffAction();
         QVERIFY(w.fixture.waitForCommand(AMT_CMD_POWER_OFF));
