@@ -284,10 +284,11 @@ void MainWindow::askToStopForeignRun()
     libCom->sendSampleStop();
 }
 
-// A start clicked while the instrument is known busy with such a run offers the stop again.
+// A start clicked while the instrument is known busy with such a run offers the stop again (a
+// run ended here when the connection was lost is stopped without asking).
 bool MainWindow::offerStopBeforeStart()
 {
-    if (!connected || leftRunStopping || lastMachineStatus.workStatus != busyWorkStatus
+    if (!connected || leftRunStopping || runLeftOnInstrument || lastMachineStatus.workStatus != busyWorkStatus
         || runPhase.explainsBusyInstrument())
         return false;
     askToStopForeignRun();

@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "link/LibCom.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/RunStateRules.h"
 #include "tools/simulator/SimFault.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 
@@ -258,7 +259,9 @@ void TestE2eStart::startChecks_data()
     c.station = QString::number(projectStation);
     QTest::newRow("same line and station, no") << c;
 
-    c = refused(QStringLiteral("仪器状态提醒"), {"仪器正在忙碌中，请稍后再开始采集！"});
+    // Busy with a run this window did not start: its stop is offered at the first busy report
+    // and again at the click ("否" both times).
+    c = refused(QStringLiteral("温馨提示"), {foreignRunStopQuestion(), foreignRunStopQuestion()});
     c.instrumentBusy = true;
     QTest::newRow("instrument busy") << c;
 }
