@@ -158,6 +158,11 @@ void Data_SampleData::readConfigFile()
         readChannelFiles({});
         return;
     }
+    StationConfigRow::StationFields station{stationMachineId, stationProjectName, stationPosition};
+    StationConfigRow::readStationRow(stationCells, station, sampleInfo);
+    stationMachineId = station.machineId;
+    stationProjectName = station.projectName;
+    stationPosition = station.position;
     if (recordingCells.isEmpty()) {
         damage = tr("%1中没有编号%2的记录（%3Hz），该记录的文件无从查找。")
                      .arg(QDir::toNativeSeparators(configPath))
@@ -166,11 +171,6 @@ void Data_SampleData::readConfigFile()
         readChannelFiles({});
         return;
     }
-    StationConfigRow::StationFields station{stationMachineId, stationProjectName, stationPosition};
-    StationConfigRow::readStationRow(stationCells, station, sampleInfo);
-    stationMachineId = station.machineId;
-    stationProjectName = station.projectName;
-    stationPosition = station.position;
     StationConfigRow::readRecordingRow(recordingCells, sampleInfo);
     QStringList names;
     StationConfigRow::channelFileNames(recordingCells, names);
