@@ -238,8 +238,11 @@ void MainWindow::onSlotStopSampleAction()
 // answer for no run (a finished run waiting for its save included) changes nothing.
 void MainWindow::onSlotSampleStopped()
 {
-    if (std::exchange(leftRunStopping, false))
-        return; // the answer for a run already ended here
+    if (std::exchange(leftRunStopping, false)) {
+        // The answer for a run already ended here: the busy report before it is out of date.
+        lastMachineStatus.workStatus = 0;
+        return;
+    }
     if (!expectsReply(RunPhase::SampleStopped, "stop answer"))
         return;
     const int stoppedState = runPhase.workState();
