@@ -15,6 +15,7 @@
 #include "common/SystemInfo.h"
 #include "mainwindow/DataComRetry.h"
 #include "mainwindow/ReadBackGroups.h"
+#include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunPhase.h"
 
 #include <QDateTime>
@@ -329,7 +330,10 @@ private:
     void dropReadBack();
     void finishReadBack();
     void endReadBack();
-    void endReadBackWithoutRawData();
+    bool endReadBackWithoutRawData();
+    void cutReadBackGroup();
+    QList<ReadBackReport::Station> chosenStations(const QString &projectName, const QString &projectId, int lineNum,
+                                                  double stationNum) const;
     void removeStationTextCopy();
     void setExportProgressLabel(const QString &text);
     void showDataComAttempt(bool started);
@@ -352,7 +356,7 @@ private:
     StationSampleInfo readBackStation; // the station being read back
     SampleInfo readBackRecording;      // its group being received
     QString stationTextCopy; // the station text's temporary copy while it is kept
-    QStringList unsavedStations;
+    ReadBackReport readBackReport; // what the read-back did with the stations chosen
     bool stationOverAwaited = false; // an end notice of the station is sent; its reply may move on
     bool stationTextAwaited = false; // the station is asked for; its text starts its groups
 
@@ -362,7 +366,6 @@ private:
     void keepReadBackBlock(int channel, const SampleDataControlParam &param, const char *data);
     void completeReadBackGroup(const SampleDataControlParam &param);
     ReadBackGroups readBackGroups; // the groups of the station being read back
-    QStringList cutGroups;         // groups of the read-back that came cut, for its closing box
 
     // The run's phase: every change goes through enterPhase, every refusal through refuseIn.
     void enterPhase(RunPhase::Phase phase);

@@ -211,8 +211,8 @@ void MainWindow::onSlotSampleStopped()
     if (!expectsReply(RunPhase::SampleStopped, "stop answer"))
         return;
     const int stoppedState = runPhase.workState();
-    if (stoppedState == WORK_EXPORTING)
-        endReadBackWithoutRawData();
+    if (stoppedState == WORK_EXPORTING && !endReadBackWithoutRawData())
+        return; // the read-back goes on with the next station
     const bool groupsKept = stoppedState == WORK_ONLINE_SAMPLING && keepReceivedGroupsOnStop();
     if (stoppedState == WORK_ONLINE_SAMPLING) {
         libCom->closeDataComs();

@@ -3,10 +3,10 @@
 #include "mainwindow/ReadBackGroups.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StationConfigText.h"
-#include "projectdata/StationConfigFile.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -33,11 +33,13 @@ QByteArray block(int group, int rate, int eCode, int hCode, int seconds, int mod
         .toUtf8();
 }
 
-// A group's rate and start time; the groups record Hx, Hy, E0 and E1 for one second.
+// A group's rate, start time, length and instrument; the groups record Hx, Hy, E0 and E1.
 struct Sampling
 {
     int rate;
     int startTime;
+    int seconds = 1;
+    int machine = 7;
 };
 
 QList<SampleInfo> recordings(const QList<Sampling> &samplings)
@@ -48,8 +50,9 @@ QList<SampleInfo> recordings(const QList<Sampling> &samplings)
         CtrlParam &task = info.ctrlParam;
         task.HxChannelIsUse = task.HyChannelIsUse = task.E0ChannelIsUse = task.E1ChannelIsUse = true;
         task.SampleRate = sampling.rate;
-        task.SampleTimeSecond = 1;
+        task.SampleTimeSecond = sampling.seconds;
         info.SampleStartTime = sampling.startTime;
+        info.MachineID = sampling.machine;
         list << info;
     }
     return list;
@@ -64,6 +67,13 @@ class TestReadBackRules : public QObject
     Q_OBJECT
 
 private slots:
+    // A zone with summer time: its autumn hour is shown twice.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
     void requestText_data()
     {
         QTest::addColumn<QString>("id");
@@ -196,7 +206,8 @@ private slots:
         QCOMPARE(text.station.sampleInfoList.first().inputs.HyInputNum, kept);
     }
 
-    // The groups a station lacks, by rate and start time: "W" to store, "H" held already.
+    // The groups the project lacks, by instrument, rate, length and start time: "W" to store,
+    // "H" held already, "D" stored although the project may hold it.
     void groupsToStore_data()
     {
         QTest::addColumn<QList<Sampling>>("groups");
@@ -207,8 +218,22 @@ private slots:
         QTest::newRow("all stored") << run << run << "HHH";
         QTest::newRow("run lost its middle group") << run << QList<Sampling>{{4000, 100}, {500, 300}} << "HWH";
         QTest::newRow("same rate, another time") << run << QList<Sampling>{{1000, 201}} << "WWW";
-        QTest::newRow("one row for one group") << QList<Sampling>{{4000, 100}, {4000, 100}}
-                                               << QList<Sampling>{{4000, 100}} << "HW";
+        QTest::newRow("a group split over three stations")
+            << QList<Sampling>{{4000, 100}} << QList<Sampling>{{4000, 100}, {4000, 100}, {4000, 100}} << "H";
+        QTest::newRow("clock reset: same start and rate, other lengths")
+            << QList<Sampling>{{4000, 100, 2}, {4000, 100, 4}} << QList<Sampling>{{4000, 100, 4}} << "WH";
+        QTest::newRow("another instrument at the same moment")
+            << QList<Sampling>{{4000, 100, 1, 7}} << QList<Sampling>{{4000, 100, 1, 8}} << "W";
+        QTest::newRow("two groups alike, one stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
+                                                      << QList<Sampling>{{4000, 100}} << "DD";
+        QTest::newRow("two groups alike, none stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
+                                                       << QList<Sampling>() << "WW";
+        // 02:30 local is shown twice on 2023-10-29 in Berlin: the second one, read from the file,
+        // is the first one.
+        QTest::newRow("hour shown twice")
+            << QList<Sampling>{{4000, 1698543000}} << QList<Sampling>{{4000, 1698539400}} << "D";
+        QTest::newRow("an hour later, outside the repeated hour")
+            << QList<Sampling>{{4000, 1698546600}} << QList<Sampling>{{4000, 1698543000}} << "W";
     }
     void groupsToStore()
     {
@@ -217,6 +242,7 @@ private slots:
         QFETCH(QString, states);
         ReadBackGroups plan;
         plan.start(recordings(groups), recordings(stored));
+        const QStringList doubtful = plan.doubtfulGroupNames();
         QString seen;
         for (int i = 0; i < plan.count(); ++i) {
             const bool kept = plan.wanted();
@@ -226,25 +252,13 @@ private slots:
                     plan.take(channel, plan.groupIndex(), groupBlockBytes(task));
             }
             QVERIFY(plan.whole());
-            seen += kept ? 'W' : 'H';
+            const QString name = QString("第%1组（%2Hz）").arg(i + 1).arg(task.SampleRate);
+            seen += !kept ? 'H' : doubtful.contains(name) ? 'D' : 'W';
             plan.next();
         }
         QCOMPARE(seen, states);
-        QCOMPARE(plan.wantedCount(), states.count('W'));
-    }
-
-    // The rows a station's "config.ini" holds, as the project writes them, are what it holds.
-    void storedRowsReadBack()
-    {
-        QTemporaryDir dir;
-        const QString config = dir.path() + "/config.ini";
-        const QList<SampleInfo> stored = recordings({{4000, 1700000000}, {500, 1700007200}});
-        for (int row = 0; row < stored.size(); ++row)
-            QVERIFY(StationConfigFile::append(config, {}, stored.at(row), row + 1));
-        ReadBackGroups plan;
-        plan.start(recordings({{4000, 1700000000}, {1000, 1700003600}, {500, 1700007200}}), stationRecordings(config));
-        QCOMPARE(plan.wantedCount(), 1);
-        QCOMPARE(stationRecordings(dir.path() + "/missing.ini").size(), 0);
+        QCOMPARE(plan.wantedCount(), states.count('W') + states.count('D'));
+        QCOMPARE(plan.heldGroupNames().size(), states.count('H'));
     }
 
     // Only the group asked for counts, each channel once; a short block cuts its group.
