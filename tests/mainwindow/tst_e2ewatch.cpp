@@ -128,7 +128,7 @@ void TestE2eWatch::resetReadBackConnectionCutsItsGroup()
 {
     FaultBench bench;
     QVERIFY2(bench.setUp(projectId), qPrintable(bench.fixture.error()));
-    bench.window->setTimerIntervals(300, 20000);
+    bench.window->setTransferStallInterval(20000);
     AMTSimulator &sim = bench.fixture.simulator();
     const int rates[] = {4000, 1000, 500};
     for (int group = 0; group < 3; ++group)
