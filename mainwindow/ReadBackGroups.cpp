@@ -17,8 +17,8 @@ int lengthSeconds(const CtrlParam &task)
     return task.SampleTimeHour * 3600 + task.SampleTimeMinute * 60 + task.SampleTimeSecond;
 }
 
-// "config.ini" keeps a start as a local time without zone: a group's start is compared as the
-// local time it is written as, to the second.
+// "config.ini" keeps a start as a local time without zone: without the instrument's seconds a
+// group's start is compared as the local time it is written as, to the second.
 QString localStart(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -31,18 +31,26 @@ bool shownTwice(qint64 seconds)
     return shown == localStart(seconds - 3600) || shown == localStart(seconds + 3600);
 }
 
-bool alike(const SampleInfo &a, const SampleInfo &b)
+bool sameTask(const SampleInfo &a, const SampleInfo &b)
 {
     return a.MachineID == b.MachineID && a.ctrlParam.SampleRate == b.ctrlParam.SampleRate
-           && lengthSeconds(a.ctrlParam) == lengthSeconds(b.ctrlParam)
-           && localStart(a.SampleStartTime) == localStart(b.SampleStartTime);
+           && lengthSeconds(a.ctrlParam) == lengthSeconds(b.ctrlParam);
+}
+
+bool alike(const SampleInfo &a, const SampleInfo &b)
+{
+    return sameTask(a, b) && a.SampleStartTime == b.SampleStartTime;
 }
 
 // The group index is not compared: a run that lost a group numbers its saved rows anew, and
 // renames change line and station.
-Likeness likeness(const SampleInfo &group, const SampleInfo &stored)
+Likeness likeness(const SampleInfo &group, const StoredRecording &stored)
 {
-    if (!alike(group, stored))
+    if (!sameTask(group, stored.info))
+        return Likeness::Other;
+    if (stored.exactStart)
+        return group.SampleStartTime == stored.info.SampleStartTime ? Likeness::Same : Likeness::Other;
+    if (localStart(group.SampleStartTime) != localStart(stored.info.SampleStartTime))
         return Likeness::Other;
     return shownTwice(group.SampleStartTime) ? Likeness::Doubtful : Likeness::Same;
 }
@@ -62,7 +70,7 @@ QString tr(const char *text)
 
 } // namespace
 
-void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<SampleInfo> &stored)
+void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<StoredRecording> &stored)
 {
     clear();
     groups = stationGroups;
@@ -74,7 +82,7 @@ void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<S
             if (l == Likeness::Other)
                 continue;
             found = l;
-            place = readBackStationText(stored.at(s).LineNum, stored.at(s).StationNum);
+            place = readBackStationText(stored.at(s).info.LineNum, stored.at(s).info.StationNum);
         }
         bool twin = false;
         for (int j = 0; j < groups.size() && !twin; ++j)

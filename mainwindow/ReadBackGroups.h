@@ -2,6 +2,7 @@
 #define READBACKGROUPS_H
 
 #include "common/SampleInfo.h"
+#include "projectdata/StoredRecording.h"
 
 #include <QList>
 #include <QString>
@@ -24,9 +25,10 @@ public:
 
     // The station text's groups, matched against every recording the project holds, wherever a
     // rename or a split has put it: a group is held when a recording of the same instrument, rate,
-    // length and start time is there. A group that cannot be told apart for sure (another group of
-    // the station alike, a start in the hour the clock shows twice) is stored and named doubtful.
-    void start(const QList<SampleInfo> &groups, const QList<SampleInfo> &stored);
+    // length and start second is there. A group that cannot be told apart for sure (another group
+    // of the station alike; a recording known by its local start only, in the hour the clock shows
+    // twice) is stored and named doubtful.
+    void start(const QList<SampleInfo> &groups, const QList<StoredRecording> &stored);
     void clear();
 
     int count() const { return groups.size(); }

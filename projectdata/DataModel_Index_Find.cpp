@@ -16,9 +16,9 @@ bool DataModel_Index::isProjectEmpty()
     return !lines || lines->count() == 0;
 }
 
-QList<SampleInfo> DataModel_Index::storedRecordings()
+QList<StoredRecording> DataModel_Index::storedRecordings()
 {
-    QList<SampleInfo> found;
+    QList<StoredRecording> found;
     Data_Project *project = projectRow();
     HORM_Collection<Data_Line> *lines = project ? project->getREF_Data_Line() : nullptr;
     for (int i = 0; lines && i < lines->count(); ++i) {
@@ -28,8 +28,12 @@ QList<SampleInfo> DataModel_Index::storedRecordings()
                 stations->at(j).isNull() ? nullptr : stations->at(j).object->getREF_Data_SampleData();
             for (int k = 0; recordings && k < recordings->count(); ++k) {
                 Data_SampleData *recording = recordings->at(k).object;
-                if (recording && recording->hasSampleFolder())
-                    found << recording->getSampleInfo();
+                if (!recording || !recording->hasSampleFolder())
+                    continue;
+                StoredRecording stored{recording->getSampleInfo(), recording->getSampleStartTime() != 0};
+                if (stored.exactStart)
+                    stored.info.SampleStartTime = recording->getSampleStartTime();
+                found << stored;
             }
         }
     }

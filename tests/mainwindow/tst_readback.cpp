@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 const QString instrumentProject("AMT_RB");
@@ -515,6 +517,39 @@ private slots:
                  qPrintable(w.fixture.promptTexts().join("|")));
         QCOMPARE(lineCount(config), 5);
         QVERIFY2(fileContents(config).contains("0时0分4秒"), fileContents(config).constData());
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
+    }
+
+    // The PC's time zone changes between two read-backs of a station: the project keeps the
+    // instrument's own seconds, so nothing is stored again and the originals stay in use.
+    void zoneChangeFindsHeldGroups()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const auto setZone = [](const QByteArray &name) {
+            qputenv("TZ", name);
+            tzset();
+        };
+        setZone("Asia/Shanghai");
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        SimStorage &storage = w.fixture.simulator().storage();
+        nameInstrumentProject(storage);
+        for (int group = 0; group < 2; ++group)
+            storage.add(storedGroup(3, 100, 1700000000 + group * 100, vectorMode));
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000));
+        const QString config = w.projects.path() + "/field/data/Line 3/Station 100/config.ini";
+        const QByteArray rows = fileContents(config);
+
+        setZone("America/New_York");
+        w.clearNotices();
+        QVERIFY(chooseStation(w, 3, 100.0));
+        const bool ended = E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000);
+        setZone(zone);
+        QVERIFY2(ended, qPrintable(w.fixture.promptTexts().join("|")));
+        QVERIFY2(w.notices().contains("线3点100无新增数据"), qPrintable(w.notices().join("|")));
+        QCOMPARE(fileContents(config), rows);
         QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
     }
 

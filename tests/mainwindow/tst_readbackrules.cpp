@@ -33,13 +33,15 @@ QByteArray block(int group, int rate, int eCode, int hCode, int seconds, int mod
         .toUtf8();
 }
 
-// A group's rate, start time, length and instrument; the groups record Hx, Hy, E0 and E1.
+// A group's rate, start time, length and instrument; the groups record Hx, Hy, E0 and E1. A
+// stored one knows its start to the second, or only as the local time its file shows.
 struct Sampling
 {
     int rate;
     int startTime;
     int seconds = 1;
     int machine = 7;
+    bool exactStart = true;
 };
 
 QList<SampleInfo> recordings(const QList<Sampling> &samplings)
@@ -55,6 +57,15 @@ QList<SampleInfo> recordings(const QList<Sampling> &samplings)
         info.MachineID = sampling.machine;
         list << info;
     }
+    return list;
+}
+
+QList<StoredRecording> storedRecordings(const QList<Sampling> &samplings)
+{
+    QList<StoredRecording> list;
+    const QList<SampleInfo> infos = recordings(samplings);
+    for (int i = 0; i < infos.size(); ++i)
+        list << StoredRecording{infos.at(i), samplings.at(i).exactStart};
     return list;
 }
 
@@ -228,12 +239,16 @@ private slots:
                                                       << QList<Sampling>{{4000, 100}} << "DD";
         QTest::newRow("two groups alike, none stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
                                                        << QList<Sampling>() << "WW";
-        // 02:30 local is shown twice on 2023-10-29 in Berlin: the second one, read from the file,
-        // is the first one.
-        QTest::newRow("hour shown twice")
-            << QList<Sampling>{{4000, 1698543000}} << QList<Sampling>{{4000, 1698539400}} << "D";
-        QTest::newRow("an hour later, outside the repeated hour")
-            << QList<Sampling>{{4000, 1698546600}} << QList<Sampling>{{4000, 1698543000}} << "W";
+        // 02:30 local is shown twice on 2023-10-29 in Berlin: the second one, read from a file
+        // that keeps the local time only, is the first one.
+        QTest::newRow("hour shown twice, local time only")
+            << QList<Sampling>{{4000, 1698543000}} << QList<Sampling>{{4000, 1698539400, 1, 7, false}} << "D";
+        QTest::newRow("hour shown twice, seconds kept")
+            << QList<Sampling>{{4000, 1698543000}, {4000, 1698539400, 2}}
+            << QList<Sampling>{{4000, 1698539400}, {4000, 1698543000, 2}} << "WW";
+        QTest::newRow("local time only, outside the repeated hour")
+            << QList<Sampling>{{4000, 1698546600}, {4000, 1700000000}}
+            << QList<Sampling>{{4000, 1698543000, 1, 7, false}, {4000, 1700000000, 1, 7, false}} << "WH";
     }
     void groupsToStore()
     {
@@ -241,7 +256,7 @@ private slots:
         QFETCH(QList<Sampling>, stored);
         QFETCH(QString, states);
         ReadBackGroups plan;
-        plan.start(recordings(groups), recordings(stored));
+        plan.start(recordings(groups), storedRecordings(stored));
         const QStringList doubtful = plan.doubtfulGroupNames();
         QString seen;
         for (int i = 0; i < plan.count(); ++i) {
