@@ -277,6 +277,19 @@ struct ProjectWindow : ConnectedWindow
         return true;
     }
 
+    // Set up with the instrument holding groups of one station, 100 s apart.
+    bool setUpHolding(int line, int station, int groups, int mode)
+    {
+        if (!setUp())
+            return false;
+        window->setTimerIntervals(200, 20000);
+        SimStorage &storage = fixture.simulator().storage();
+        nameInstrumentProject(storage);
+        for (int group = 0; group < groups; ++group)
+            storage.add(storedGroup(line, station, 1700000000 + group * 100, mode));
+        return true;
+    }
+
     // Line 3, station 100 with the three rates is read back under the fault script; the groups,
     // none when a step failed.
     QList<SimStoredGroup> readBackThreeRates(const QString &faultScript)
@@ -464,12 +477,8 @@ private slots:
         QFETCH(int, number);
         QFETCH(QStringList, stored);
         ProjectWindow w;
-        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
-        w.window->setTimerIntervals(200, 20000);
+        QVERIFY2(w.setUpHolding(2, 100, 2, 0), qPrintable(w.fixture.error()));
         SimStorage &storage = w.fixture.simulator().storage();
-        nameInstrumentProject(storage);
-        for (int group = 0; group < 2; ++group)
-            storage.add(storedGroup(2, 100, 1700000000 + group * 100));
         const auto readBack = [&] {
             w.clearNotices();
             e2e::chooseInExportDialog(w.window.get(), "2");
@@ -531,12 +540,7 @@ private slots:
         };
         setZone("Asia/Shanghai");
         ProjectWindow w;
-        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
-        w.window->setTimerIntervals(200, 20000);
-        SimStorage &storage = w.fixture.simulator().storage();
-        nameInstrumentProject(storage);
-        for (int group = 0; group < 2; ++group)
-            storage.add(storedGroup(3, 100, 1700000000 + group * 100, vectorMode));
+        QVERIFY2(w.setUpHolding(3, 100, 2, vectorMode), qPrintable(w.fixture.error()));
         QVERIFY(chooseStation(w, 3, 100.0));
         QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000));
         const QString config = w.projects.path() + "/field/data/Line 3/Station 100/config.ini";
