@@ -1,6 +1,7 @@
 #include "common/Global_Constants.h"
 #include "mainwindow/DeveloperPassword.h"
 #include "mainwindow/ReadBackGroups.h"
+#include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StationConfigText.h"
 
@@ -302,6 +303,28 @@ private slots:
         QCOMPARE(plan.keptGroups().size(), 1);
         QCOMPARE(plan.keptGroups().first().ctrlParam.SampleRate, 4000);
         QCOMPARE(plan.cutGroupNames(), QStringList{"第2组（1000Hz）"});
+    }
+
+    // The end of a read-back names every chosen station that was not read, never success; one
+    // that ends early says what was saved before.
+    void closingReport()
+    {
+        ReadBackReport report;
+        report.start({{3, 100}, {3, 200}, {5, 1}});
+        report.saved(3, 100, 2);
+        report.held(3, 200);
+        QCOMPARE(report.shortfall(), QString("数据导出完成，1个测点没有读回：\n线5点1 未读取"));
+        report.held(5, 1);
+        QCOMPARE(report.shortfall(), QString());
+        report.start({{3, 100}, {3, 200}});
+        report.saved(3, 100, 1);
+        report.cutGroups(3, 200, {"第2组（1000Hz）"});
+        report.unsaved(3, 200, "磁盘已满");
+        QCOMPARE(report.endedEarly("数据传输超时，数据导出已中止！"),
+                 QString("数据传输超时，数据导出已中止！\n已保存1个测点：\n线3点100（1个频组）\n1个测点保存失败：\n"
+                         "线3点200 磁盘已满\n1个频组数据不完整，未保存：\n线3点200第2组（1000Hz）"));
+        report.start({{3, 100}});
+        QCOMPARE(report.endedEarly("数据导出已取消！"), QString("数据导出已取消！"));
     }
 
     void developerPassword()
