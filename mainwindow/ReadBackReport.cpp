@@ -88,7 +88,8 @@ QStringList ReadBackReport::unreadAfterEnd() const
     return stations;
 }
 
-QString ReadBackReport::shortfall() const
+// What was not stored, and what was stored in doubt; the stations not read only when asked for.
+QStringList ReadBackReport::shortfallParts(bool withUnread) const
 {
     QStringList parts;
     if (!unsavedStations.isEmpty())
@@ -96,27 +97,28 @@ QString ReadBackReport::shortfall() const
     if (!cut.isEmpty())
         parts << listed(tr("%1个频组数据不完整，未保存："), cut);
     const QStringList unread = unreadAfterEnd();
-    if (!unread.isEmpty())
+    if (withUnread && !unread.isEmpty())
         parts << listed(tr("%1个测点没有读回："), unread);
     if (!doubtful.isEmpty())
         parts << listed(tr("%1个频组无法确定工程中是否已有，已保存（请检查是否重复）："), doubtful);
+    return parts;
+}
+
+QString ReadBackReport::shortfall() const
+{
+    const QStringList parts = shortfallParts(true);
     return parts.isEmpty() ? QString() : tr("数据导出完成，") + parts.join(QLatin1Char('\n'));
 }
 
+// A station chosen alone is the one the reason speaks of; it is named as not read only beside
+// something else to report.
 QString ReadBackReport::endedEarly(const QString &reason) const
 {
+    if (savedStations.isEmpty() && shortfallParts(false).isEmpty() && chosenCount <= 1)
+        return reason;
     QStringList parts;
     if (!savedStations.isEmpty())
         parts << listed(tr("已保存%1个测点："), savedStations);
-    if (!unsavedStations.isEmpty())
-        parts << listed(tr("%1个测点保存失败："), unsavedStations);
-    if (!cut.isEmpty())
-        parts << listed(tr("%1个频组数据不完整，未保存："), cut);
-    if (!doubtful.isEmpty())
-        parts << listed(tr("%1个频组无法确定工程中是否已有，已保存（请检查是否重复）："), doubtful);
-    // A station chosen alone is the one the reason speaks of.
-    const QStringList unread = unreadAfterEnd();
-    if (!unread.isEmpty() && (chosenCount > 1 || !parts.isEmpty()))
-        parts << listed(tr("%1个测点没有读回："), unread);
+    parts += shortfallParts(true);
     return parts.isEmpty() ? reason : reason + QLatin1Char('\n') + parts.join(QLatin1Char('\n'));
 }

@@ -33,6 +33,7 @@ public:
 private:
     void done(int line, double station);
     QStringList unreadAfterEnd() const;
+    QStringList shortfallParts(bool withUnread) const;
     QList<Station> pending;
     int chosenCount = 0;
     QStringList savedStations;

@@ -22,7 +22,8 @@ QList<StoredRecording> DataModel_Index::storedRecordings()
     Data_Project *project = projectRow();
     HORM_Collection<Data_Line> *lines = project ? project->getREF_Data_Line() : nullptr;
     for (int i = 0; lines && i < lines->count(); ++i) {
-        HORM_Collection<Data_Station> *stations = lines->at(i).isNull() ? nullptr : lines->at(i).object->getREF_Data_Station();
+        HORM_Collection<Data_Station> *stations =
+            lines->at(i).isNull() ? nullptr : lines->at(i).object->getREF_Data_Station();
         for (int j = 0; stations && j < stations->count(); ++j) {
             HORM_Collection<Data_SampleData> *recordings =
                 stations->at(j).isNull() ? nullptr : stations->at(j).object->getREF_Data_SampleData();

@@ -321,7 +321,7 @@ private slots:
         report.cutGroups(3, 200, {"第2组（1000Hz）"});
         report.unsaved(3, 200, "磁盘已满");
         QCOMPARE(report.endedEarly("数据传输超时，数据导出已中止！"),
-                 QString("数据传输超时，数据导出已中止！\n已保存1个测点：\n线3点100（1个频组）\n1个测点保存失败：\n"
+                 QString("数据传输超时，数据导出已中止！\n已保存1个测点：\n线3点100（1个频组）\n1个测点保存失败！\n"
                          "线3点200 磁盘已满\n1个频组数据不完整，未保存：\n线3点200第2组（1000Hz）"));
         report.start({{3, 100}});
         QCOMPARE(report.endedEarly("数据导出已取消！"), QString("数据导出已取消！"));
