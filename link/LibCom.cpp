@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -355,13 +356,15 @@ void LibCom::disconnectData(bool force)
     }
 }
 
-// A transfer whose block on this connection never arrived cannot complete: the other data
+// A transfer whose block on this connection never arrived cannot complete, nor can a read-back
+// once a connection that was up has gone (its next groups would come over it): the other data
 // connections are closed too, so that the receiver hears AMTMachineDataComClosed once, when
 // the last has gone, and can end the transfer towards the instrument.
-void LibCom::endCutShortTransfer(int index)
+void LibCom::endCutShortTransfer(int index, bool wasConnected)
 {
-    if (m_endingTransfer || m_pendingRequest != AMT_CMD_TRANSFORM_DATA || !isNeeded(index)
-        || m_received[size_t(index)])
+    const bool transferCut = m_pendingRequest == AMT_CMD_TRANSFORM_DATA && !m_received[size_t(index)];
+    const bool exportCut = m_pendingRequest == AMT_CMD_EXPORT_DATA && wasConnected;
+    if (m_endingTransfer || !isNeeded(index) || !(transferCut || exportCut))
         return;
     m_endingTransfer = true;
     disconnectData(false);
@@ -397,8 +400,8 @@ void LibCom::onClosed(Com* com)
         m_exportLogUp = false;
         emit AMTMachineExportLogComClosed();
     } else if (index >= 0) {
-        m_dataComs[size_t(index)].connected = false;
-        endCutShortTransfer(index);
+        const bool wasConnected = std::exchange(m_dataComs[size_t(index)].connected, false);
+        endCutShortTransfer(index, wasConnected);
         if (!anyNeededConnected() && !m_endingTransfer)
             emit AMTMachineDataComClosed();
     } else {

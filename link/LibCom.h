@@ -183,7 +183,7 @@ private:
     bool anyNeededConnected() const;
     bool connectData();
     void disconnectData(bool force);
-    void endCutShortTransfer(int index);
+    void endCutShortTransfer(int index, bool wasConnected);
     bool isControlReply(Com* com, uint msgID, uint expected, bool ok) const;
     void sendTracked(uint msgID, const QByteArray& payload = QByteArray());
     void sendEndNotice(int32_t code);

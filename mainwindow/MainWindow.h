@@ -17,8 +17,9 @@
 #include "mainwindow/InstrumentLogExport.h"
 #include "mainwindow/MaintenanceWait.h"
 #include "mainwindow/ReadBackGroups.h"
-#include "mainwindow/RunStartRules.h"
+#include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunPhase.h"
+#include "mainwindow/RunStartRules.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QDateTime>
@@ -354,7 +355,10 @@ private:
     void dropReadBack();
     void finishReadBack();
     void endReadBack();
-    void endReadBackWithoutRawData();
+    bool endReadBackWithoutRawData();
+    void cutReadBackGroup();
+    QList<ReadBackReport::Station> chosenStations(const QString &projectName, const QString &projectId, int lineNum,
+                                                  double stationNum) const;
     void removeStationTextCopy();
     void setExportProgressLabel(const QString &text);
     void showDataComAttempt(bool started);
@@ -373,7 +377,7 @@ private:
     StationSampleInfo readBackStation; // the station being read back
     SampleInfo readBackRecording;      // its group being received
     QString stationTextCopy; // the station text's temporary copy while it is kept
-    QStringList unsavedStations;
+    ReadBackReport readBackReport; // what the read-back did with the stations chosen
     bool stationOverAwaited = false; // an end notice of the station is sent; its reply may move on
     bool stationTextAwaited = false; // the station is asked for; its text starts its groups
 
@@ -383,7 +387,6 @@ private:
     void keepReadBackBlock(int channel, const SampleDataControlParam &param, const char *data);
     void completeReadBackGroup(const SampleDataControlParam &param);
     ReadBackGroups readBackGroups; // the groups of the station being read back
-    QStringList cutGroups;         // groups of the read-back that came cut, for its closing box
 
     // The run's phase: every change goes through enterPhase, every refusal through refuseIn.
     void enterPhase(RunPhase::Phase phase);

@@ -78,9 +78,12 @@ bool hasFileNamedCaseless(const QString &dir, const QString &name)
     return false;
 }
 
-QString stationText(int line, double station)
+void addStations(QList<ReadBackReport::Station> &stations, const DeviceLineInfo &line)
 {
-    return QObject::tr("线%1点%2").arg(line).arg(station);
+    for (double station : line.stations) {
+        if (!stations.contains({line.lineNum, station}))
+            stations.append({line.lineNum, station});
+    }
 }
 
 } // namespace
@@ -147,8 +150,7 @@ void MainWindow::onSlotExportData(QString projectName, QString projectId, int li
     if (!project || project->lines.isEmpty())
         return;
     statusPollTimer->stop();
-    unsavedStations.clear();
-    cutGroups.clear();
+    readBackReport.start(chosenStations(projectName, projectId, lineNum, stationNum));
     exportProgress = showBusyDialog(tr("数据准备导出中..."), BusyDialogFrame::OwnFlagsWithClose);
     connect(exportProgress.get(), &QProgressDialog::canceled, this,
             [this] { abortReadBack(tr("数据导出已取消！")); });
@@ -175,6 +177,27 @@ void MainWindow::onSlotExportData(QString projectName, QString projectId, int li
     }
     const DeviceLineInfo &line = project->lines.at(first);
     requestStationExport(projectName, projectId, line.lineNum, line.stations.first());
+}
+
+// Every station the choice covers, under every entry of the project and line the listing gives.
+QList<ReadBackReport::Station> MainWindow::chosenStations(const QString &projectName, const QString &projectId,
+                                                          int lineNum, double stationNum) const
+{
+    if (lineNum != everyLine && stationNum != everyStation)
+        return {{lineNum, stationNum}};
+    QList<ReadBackReport::Station> stations;
+    const QList<DeviceProjectInfo> projects = dialogExportData->getDeviceProjectList();
+    for (const DeviceProjectInfo &project : projects) {
+        if (project.projectId != projectId || project.projectName != projectName || project.lines.isEmpty())
+            continue;
+        if (lineNum != everyLine) {
+            addStations(stations, chosenLine(project.lines, lineNum));
+            continue;
+        }
+        for (const DeviceLineInfo &line : project.lines)
+            addStations(stations, line);
+    }
+    return stations;
 }
 
 void MainWindow::requestStationExport(QString projectName, QString projectId, int lineNum, double stationNum)
@@ -242,17 +265,22 @@ void MainWindow::onSlotExportDataStationConfigFile(QByteArray *text)
     readBackStation.sampleInfoList = station.sampleInfoList;
     const QList<SampleInfo> &groups = station.sampleInfoList;
     if (groups.isEmpty()) {
-        abortReadBack(tr("%1的配置信息中没有频组！").arg(stationText(station.LineNum, station.StationNum)));
+        abortReadBack(tr("%1的配置信息中没有频组！").arg(readBackStationText(station.LineNum, station.StationNum)));
         return;
     }
+    const QString place = readBackStationText(station.LineNum, station.StationNum);
     if (!parsed.rejection.isEmpty()) {
-        skipReadBackStation(tr("%1配置信息无效（%2），已跳过").arg(stationText(station.LineNum, station.StationNum),
-                                                                   parsed.rejection));
+        readBackReport.unread(station.LineNum, station.StationNum, tr("配置信息无效（%1）").arg(parsed.rejection));
+        skipReadBackStation(tr("%1配置信息无效（%2），已跳过").arg(place, parsed.rejection));
         return;
     }
-    readBackGroups.start(groups, stationRecordings(stationDir + QStringLiteral("/config.ini")));
+    readBackGroups.start(groups, dataModelIndex->storedRecordings());
+    const QStringList held = readBackGroups.heldGroupNames();
+    if (!held.isEmpty())
+        snackbar->addMessage(tr("%1：工程中已有%2，不再保存").arg(place, held.join(QStringLiteral("、"))));
     if (readBackGroups.wantedCount() == 0) {
-        skipReadBackStation(tr("%1无新增数据").arg(stationText(station.LineNum, station.StationNum)));
+        readBackReport.held(station.LineNum, station.StationNum);
+        skipReadBackStation(tr("%1无新增数据").arg(place));
         return;
     }
     readBackRecording = groups.first();
@@ -377,26 +405,30 @@ void MainWindow::saveReadBackStation()
 {
     exportLineNum = readBackStation.LineNum;
     exportStationNum = readBackStation.StationNum;
-    const QString station = stationText(readBackStation.LineNum, readBackStation.StationNum);
-    for (const QString &group : readBackGroups.cutGroupNames())
-        cutGroups << station + group;
+    const int line = readBackStation.LineNum;
+    const double station = readBackStation.StationNum;
+    readBackReport.cutGroups(line, station, readBackGroups.cutGroupNames());
     StationSampleInfo kept = readBackStation;
     kept.sampleInfoList = readBackGroups.keptGroups();
     QString reason;
     if (kept.sampleInfoList.isEmpty()) {
+        readBackReport.held(line, station);
         dataModelIndex->clearTempSampleData();
     } else if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
+        readBackReport.saved(line, station, kept.sampleInfoList.size());
+        readBackReport.doubtfulGroups(line, station, readBackGroups.doubtfulGroupNames());
         dataModelIndex->showStationProcessData(readBackRecording.LineNum, readBackRecording.StationNum, -1);
         formStationInfo->setStation(readBackRecording.MachineID, readBackRecording.LineNum,
                                     readBackRecording.StationNum);
     } else {
-        unsavedStations.append(station + " " + reason);
+        readBackReport.unsaved(line, station, reason);
         dataModelIndex->clearTempSampleData();
     }
+    // The station is done before its connections close: their closing no longer cuts a group.
+    readBackGroups.clear();
     stationOverAwaited = true;
     libCom->disconnectCom(COM_SELECT_DATA);
     resetSampleRun();
-    readBackGroups.clear();
     // The save took its time; the watch goes on for the instrument's reply.
     transferWatchdog->feed();
 }
@@ -410,9 +442,35 @@ void MainWindow::saveReadBackGroupsSoFar()
     if (kept.sampleInfoList.isEmpty())
         return;
     dataModelIndex->discardCurrentTempSample();
+    const int line = readBackStation.LineNum;
+    const double station = readBackStation.StationNum;
     QString reason;
-    if (!dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason))
-        qWarning().noquote() << "the groups received before the read-back ended were not saved:" << reason;
+    if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
+        readBackReport.saved(line, station, kept.sampleInfoList.size());
+        readBackReport.doubtfulGroups(line, station, readBackGroups.doubtfulGroupNames());
+    } else {
+        readBackReport.unsaved(line, station, reason);
+    }
+}
+
+// The data connections went while the station's groups came (a connection reset): the group asked
+// for is cut, as in a run, and the instrument is told; it sends the next group over connections
+// opened anew, or after the last one ends the station with its reply.
+void MainWindow::cutReadBackGroup()
+{
+    dataModelIndex->discardCurrentTempSample();
+    readBackGroups.cutCurrent();
+    const QString station = readBackStationText(readBackStation.LineNum, readBackStation.StationNum);
+    snackbar->addMessage(tr("%1第%2组数据传输中断").arg(station).arg(readBackGroups.groupIndex()));
+    if (!readBackGroups.next()) {
+        saveReadBackStation();
+        libCom->notifyExportDataEnd();
+        return;
+    }
+    readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
+    stationOverAwaited = true;
+    libCom->notifyExportDataEnd();
+    connectDataCom(DATA_MODE_ALL_CHANNELS);
 }
 
 void MainWindow::onSlotNewLineStationExportData()
@@ -440,7 +498,7 @@ void MainWindow::requestNextStation()
     }
     const int stationIndex = lineIndex < 0 ? -1 : project->lines.at(lineIndex).stations.indexOf(exportStationNum);
     if (stationIndex < 0) {
-        abortReadBack(tr("仪器中找不到%1！").arg(stationText(exportLineNum, exportStationNum)));
+        abortReadBack(tr("仪器中找不到%1！").arg(readBackStationText(exportLineNum, exportStationNum)));
         return;
     }
     const DeviceLineInfo &line = project->lines.at(lineIndex);
@@ -481,9 +539,8 @@ void MainWindow::endReadBack()
 void MainWindow::finishReadBack()
 {
     endReadBack();
-    const QString shortfall = readBackShortfallText(unsavedStations, cutGroups);
-    unsavedStations.clear();
-    cutGroups.clear();
+    const QString shortfall = readBackReport.shortfall();
+    readBackReport.clear();
     if (shortfall.isEmpty()) {
         snackbar->addMessage(tr("数据导出成功！"));
         return;
@@ -491,21 +548,37 @@ void MainWindow::finishReadBack()
     OperatorPrompt::warning(nullptr, tr("提醒"), shortfall);
 }
 
-// The instrument answers a station it holds no raw data for with the stop reply, which ends the
-// whole read-back.
-void MainWindow::endReadBackWithoutRawData()
+// The instrument answers a station it holds no raw data for with the stop reply. A station chosen
+// alone ends the read-back; in a line or every line the station is passed with the notice and the
+// next one asked for. True when the read-back has ended here.
+bool MainWindow::endReadBackWithoutRawData()
 {
-    const QString notice = noRawDataNotice(readBackStation.LineNum, readBackStation.StationNum);
-    dropReadBack();
+    const int line = readBackStation.LineNum;
+    const double station = readBackStation.StationNum;
+    const QString notice = noRawDataNotice(line, station);
+    if (exportMode == OneStation) {
+        dropReadBack();
+        snackbar->addMessage(notice);
+        return true;
+    }
     snackbar->addMessage(notice);
+    readBackReport.unread(line, station, tr("不存在原始数据"));
+    removeStationTextCopy();
+    resetSampleRun();
+    readBackGroups.clear();
+    exportLineNum = line;
+    exportStationNum = station;
+    requestNextStation();
+    return false;
 }
 
 // Every dead end of a read-back ends here: no connection, view or temporary recording is left
 // behind and the window is idle again.
 void MainWindow::abortReadBack(const QString &reason)
 {
+    const QString text = readBackReport.endedEarly(reason);
     dropReadBack();
-    OperatorPrompt::warning(nullptr, tr("提醒"), reason);
+    OperatorPrompt::warning(nullptr, tr("提醒"), text);
 }
 
 void MainWindow::dropReadBack()
@@ -514,7 +587,6 @@ void MainWindow::dropReadBack()
     dataModelIndex->discardCurrentTempSample();
     dataModelIndex->clearTempSampleData();
     clearDataViews();
-    unsavedStations.clear();
-    cutGroups.clear();
+    readBackReport.clear();
     endReadBack();
 }

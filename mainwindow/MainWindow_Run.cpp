@@ -248,8 +248,8 @@ void MainWindow::onSlotSampleStopped()
     const int stoppedState = runPhase.workState();
     // A held start stopped is told as the run it would have become.
     const int toldState = runPhase.startHeld() ? startedWorkState(runOnLine, watchMachineType) : stoppedState;
-    if (stoppedState == WORK_EXPORTING)
-        endReadBackWithoutRawData();
+    if (stoppedState == WORK_EXPORTING && !endReadBackWithoutRawData())
+        return; // the read-back goes on with the next station
     const bool groupsKept = stoppedState == WORK_ONLINE_SAMPLING && keepReceivedGroupsOnStop();
     if (stoppedState == WORK_ONLINE_SAMPLING) {
         libCom->closeDataComs();

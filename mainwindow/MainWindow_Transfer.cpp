@@ -207,9 +207,13 @@ void MainWindow::dropCutShortGroup()
 
 // Closing the data connections ends the pending transfer towards the instrument: for a run its
 // group, for a read-back the station just saved, whose reply then asks for the next station.
+// Connections that go while a station's groups come cut its group.
 void MainWindow::onSlotDataComDisconnected()
 {
-    dataComsUp = false;
+    if (std::exchange(dataComsUp, false) && runPhase.phase() == RunPhase::ReadBack && readBackGroups.count() > 0) {
+        cutReadBackGroup();
+        return;
+    }
     stationOverAwaited = runPhase.phase() == RunPhase::ReadBack;
     libCom->notifyPendingEnd();
 }

@@ -1,20 +1,58 @@
 #include "mainwindow/ReadBackGroups.h"
 
+#include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunTransferRules.h"
-#include "projectdata/StationConfigFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace {
 
 constexpr int channelCount = 5;
 
-// A group and a stored recording are the same sampling when rate and start time agree; the
-// group index is not kept, since a run that lost a group numbers its saved rows anew.
-bool sameSampling(const SampleInfo &group, const SampleInfo &stored)
+enum class Likeness { Other, Same, Doubtful };
+
+int lengthSeconds(const CtrlParam &task)
 {
-    return group.ctrlParam.SampleRate == stored.ctrlParam.SampleRate
-           && group.SampleStartTime == stored.SampleStartTime;
+    return task.SampleTimeHour * 3600 + task.SampleTimeMinute * 60 + task.SampleTimeSecond;
+}
+
+// "config.ini" keeps a start as a local time without zone: without the instrument's seconds a
+// group's start is compared as the local time it is written as, to the second.
+QString localStart(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The clock shows the same local time an hour apart (the hour repeated when summer time ends).
+bool shownTwice(qint64 seconds)
+{
+    const QString shown = localStart(seconds);
+    return shown == localStart(seconds - 3600) || shown == localStart(seconds + 3600);
+}
+
+bool sameTask(const SampleInfo &a, const SampleInfo &b)
+{
+    return a.MachineID == b.MachineID && a.ctrlParam.SampleRate == b.ctrlParam.SampleRate
+           && lengthSeconds(a.ctrlParam) == lengthSeconds(b.ctrlParam);
+}
+
+bool alike(const SampleInfo &a, const SampleInfo &b)
+{
+    return sameTask(a, b) && a.SampleStartTime == b.SampleStartTime;
+}
+
+// The group index is not compared: a run that lost a group numbers its saved rows anew, and
+// renames change line and station.
+Likeness likeness(const SampleInfo &group, const StoredRecording &stored)
+{
+    if (!sameTask(group, stored.info))
+        return Likeness::Other;
+    if (stored.exactStart)
+        return group.SampleStartTime == stored.info.SampleStartTime ? Likeness::Same : Likeness::Other;
+    if (localStart(group.SampleStartTime) != localStart(stored.info.SampleStartTime))
+        return Likeness::Other;
+    return shownTwice(group.SampleStartTime) ? Likeness::Doubtful : Likeness::Same;
 }
 
 unsigned usedChannels(const CtrlParam &task)
@@ -32,18 +70,28 @@ QString tr(const char *text)
 
 } // namespace
 
-void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<SampleInfo> &stored)
+void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<StoredRecording> &stored)
 {
     clear();
     groups = stationGroups;
-    QList<SampleInfo> unmatched = stored;
-    for (const SampleInfo &group : stationGroups) {
-        int held = -1;
-        for (int i = 0; i < unmatched.size() && held < 0; ++i)
-            held = sameSampling(group, unmatched.at(i)) ? i : -1;
-        if (held >= 0)
-            unmatched.removeAt(held);
-        states.append(held >= 0 ? State::Held : State::Wanted);
+    for (int i = 0; i < groups.size(); ++i) {
+        Likeness found = Likeness::Other;
+        QString place;
+        for (int s = 0; s < stored.size() && found != Likeness::Same; ++s) {
+            const Likeness l = likeness(groups.at(i), stored.at(s));
+            if (l == Likeness::Other)
+                continue;
+            found = l;
+            place = readBackStationText(stored.at(s).info.LineNum, stored.at(s).info.StationNum);
+        }
+        bool twin = false;
+        for (int j = 0; j < groups.size() && !twin; ++j)
+            twin = j != i && alike(groups.at(i), groups.at(j));
+        const bool held = found == Likeness::Same && !twin;
+        if (found != Likeness::Other && !held)
+            doubtful << i;
+        states.append(held ? State::Held : State::Wanted);
+        heldAt.append(held ? place : QString());
     }
 }
 
@@ -51,6 +99,8 @@ void ReadBackGroups::clear()
 {
     groups.clear();
     states.clear();
+    heldAt.clear();
+    doubtful.clear();
     current = 0;
     arrived = 0;
 }
@@ -122,37 +172,43 @@ QList<SampleInfo> ReadBackGroups::keptGroupsBefore(int position) const
     return kept;
 }
 
+QString ReadBackGroups::groupName(int position) const
+{
+    return tr("第%1组（%2Hz）").arg(position + 1).arg(groups.at(position).ctrlParam.SampleRate);
+}
+
 QStringList ReadBackGroups::cutGroupNames() const
 {
     QStringList names;
     for (int i = 0; i < groups.size(); ++i) {
         if (states.at(i) == State::Cut)
-            names << tr("第%1组（%2Hz）").arg(i + 1).arg(groups.at(i).ctrlParam.SampleRate);
+            names << groupName(i);
     }
     return names;
 }
 
-QList<SampleInfo> stationRecordings(const QString &configPath)
+QStringList ReadBackGroups::heldGroupNames() const
 {
-    QList<QStringList> rows;
-    if (!StationConfigFile::recordingRows(configPath, rows))
-        return {};
-    QList<SampleInfo> recordings;
-    for (const QStringList &cells : qAsConst(rows)) {
-        SampleInfo recording;
-        StationConfigRow::readRecordingRow(cells, recording);
-        recordings.append(recording);
+    QStringList names;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (states.at(i) == State::Held)
+            names << groupName(i) + tr("在%1").arg(heldAt.at(i));
     }
-    return recordings;
+    return names;
 }
 
-QString readBackShortfallText(const QStringList &unsavedStations, const QStringList &cutGroups)
+QStringList ReadBackGroups::doubtfulGroupNames() const
 {
-    QString text;
-    if (!unsavedStations.isEmpty())
-        text = tr("数据导出完成，%1个测点保存失败！").arg(unsavedStations.size()) + "\n" + unsavedStations.join("\n");
-    if (cutGroups.isEmpty())
-        return text;
-    const QString cut = tr("%1个频组数据不完整，未保存：").arg(cutGroups.size()) + "\n" + cutGroups.join("\n");
-    return text.isEmpty() ? tr("数据导出完成，") + cut : text + "\n" + cut;
+    QStringList names;
+    for (int position : doubtful) {
+        if (states.at(position) == State::Wanted)
+            names << groupName(position);
+    }
+    return names;
+}
+
+void ReadBackGroups::cutCurrent()
+{
+    if (current < states.size() && states.at(current) == State::Wanted)
+        states[current] = State::Cut;
 }

@@ -2,6 +2,7 @@
 #define READBACKGROUPS_H
 
 #include "common/SampleInfo.h"
+#include "projectdata/StoredRecording.h"
 
 #include <QList>
 #include <QString>
@@ -22,9 +23,12 @@ public:
         Cut,     // the block that cuts its group: the group's blocks kept so far go
     };
 
-    // The station text's groups. Each recording the project holds for the station accounts for
-    // one group of the same rate and start time; the others are the groups to store.
-    void start(const QList<SampleInfo> &groups, const QList<SampleInfo> &stored);
+    // The station text's groups, matched against every recording the project holds, wherever a
+    // rename or a split has put it: a group is held when a recording of the same instrument, rate,
+    // length and start second is there. A group that cannot be told apart for sure (another group
+    // of the station alike; a recording known by its local start only, in the hour the clock shows
+    // twice) is stored and named doubtful.
+    void start(const QList<SampleInfo> &groups, const QList<StoredRecording> &stored);
     void clear();
 
     int count() const { return groups.size(); }
@@ -47,20 +51,23 @@ public:
     QList<SampleInfo> keptGroupsSoFar() const;
     // "第n组（rate Hz）" of each group that came cut.
     QStringList cutGroupNames() const;
+    // The held groups, each with where the project holds it.
+    QStringList heldGroupNames() const;
+    // The groups stored although the project may hold them.
+    QStringList doubtfulGroupNames() const;
+    // Ends the group asked for short: the data connections went before it came whole.
+    void cutCurrent();
 
 private:
     enum class State { Held, Wanted, Cut };
     QList<SampleInfo> keptGroupsBefore(int position) const;
+    QString groupName(int position) const;
     QList<SampleInfo> groups;
     QList<State> states;
+    QList<QString> heldAt;  // per group: where the project holds it, empty when it does not
+    QList<int> doubtful;    // positions of the groups stored in doubt
     int current = 0;
     unsigned arrived = 0; // channel bits of the group asked for
 };
-
-// The recordings listed in a station's "config.ini", in row order; none when it cannot be read.
-QList<SampleInfo> stationRecordings(const QString &configPath);
-
-// The closing box of a read-back that did not store everything; empty when it did.
-QString readBackShortfallText(const QStringList &unsavedStations, const QStringList &cutGroups);
 
 #endif // READBACKGROUPS_H

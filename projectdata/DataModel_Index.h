@@ -11,6 +11,7 @@
 #include "projectdata/ImpedanceCalculator.h"
 #include "projectdata/ImpedanceTaskPool.h"
 #include "projectdata/ProjectLock.h"
+#include "projectdata/StoredRecording.h"
 #include "projectdata/StationOperations.h"
 #include "projectdata/TempSampleList.h"
 
@@ -55,6 +56,8 @@ public:
     void closeProject();
     // True when the project has no line, or no project is open.
     bool isProjectEmpty();
+    // Every recording the project holds (instrument, line, station, task, start time), in tree order.
+    QList<StoredRecording> storedRecordings();
 
     HORM_CollectionItem<Data_Station> findStation(int lineRow, int stationRow, bool *found, int *lineName = nullptr);
     HORM_CollectionItem<Data_Station> findStationByNumber(int lineNumber, double stationNumber, bool *found);

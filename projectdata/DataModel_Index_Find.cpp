@@ -16,6 +16,31 @@ bool DataModel_Index::isProjectEmpty()
     return !lines || lines->count() == 0;
 }
 
+QList<StoredRecording> DataModel_Index::storedRecordings()
+{
+    QList<StoredRecording> found;
+    Data_Project *project = projectRow();
+    HORM_Collection<Data_Line> *lines = project ? project->getREF_Data_Line() : nullptr;
+    for (int i = 0; lines && i < lines->count(); ++i) {
+        HORM_Collection<Data_Station> *stations =
+            lines->at(i).isNull() ? nullptr : lines->at(i).object->getREF_Data_Station();
+        for (int j = 0; stations && j < stations->count(); ++j) {
+            HORM_Collection<Data_SampleData> *recordings =
+                stations->at(j).isNull() ? nullptr : stations->at(j).object->getREF_Data_SampleData();
+            for (int k = 0; recordings && k < recordings->count(); ++k) {
+                Data_SampleData *recording = recordings->at(k).object;
+                if (!recording || !recording->hasSampleFolder())
+                    continue;
+                StoredRecording stored{recording->getSampleInfo(), recording->getSampleStartTime() != 0};
+                if (stored.exactStart)
+                    stored.info.SampleStartTime = recording->getSampleStartTime();
+                found << stored;
+            }
+        }
+    }
+    return found;
+}
+
 // The stations of the line at the row, setting lineName when given; null when there is none.
 HORM_Collection<Data_Station> *DataModel_Index::stationsOfLine(int lineRow, int *lineName)
 {

@@ -322,6 +322,7 @@ bool DataModel_Index::saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collec
     Data_SampleData *recording = row.object;
     recording->setSampleDataNum(recordings->count());
     recording->setSampleRate(piece.info.ctrlParam.SampleRate);
+    recording->setSampleStartTime(piece.info.SampleStartTime);
     const QString refusal = configRowRefusal(configFileOf(stationFolder(record.LineNum, piece.info.StationNum)),
                                              storedNumbers(recordings, recording), recording->getSampleDataNum());
     if (!refusal.isEmpty()) {

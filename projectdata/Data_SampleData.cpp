@@ -46,6 +46,12 @@ void Data_SampleData::setData_StationID(int value)
     markChanged(QStringLiteral("Data_StationID"));
 }
 
+void Data_SampleData::setSampleStartTime(int value)
+{
+    SampleStartTime = value;
+    markChanged(QStringLiteral("SampleStartTime"));
+}
+
 HORM_Collection<Data_ProcessData> *Data_SampleData::getREF_Data_ProcessData()
 {
     loadReferences();

@@ -19,6 +19,7 @@ class Data_SampleData : public HORM_BaseObject
     Q_PROPERTY(int SampleRate READ getSampleRate WRITE setSampleRate)
     Q_PROPERTY(int Use READ getUse WRITE setUse)
     Q_PROPERTY(int Data_StationID READ getData_StationID WRITE setData_StationID)
+    Q_PROPERTY(int SampleStartTime READ getSampleStartTime WRITE setSampleStartTime)
     Q_PROPERTY(HORM_Collection<Data_ProcessData> *REF_Data_ProcessData READ getREF_Data_ProcessData RESET
                    resetREF_Data_ProcessData)
     Q_CLASSINFO("SampleDataNum", "DB")
@@ -26,6 +27,7 @@ class Data_SampleData : public HORM_BaseObject
     Q_CLASSINFO("Use", "DB")
     Q_CLASSINFO("Data_StationID", "DB")
     Q_CLASSINFO("Data_StationID", "DB_INDEX")
+    Q_CLASSINFO("SampleStartTime", "DB")
     Q_CLASSINFO("Data_ProcessData", "DB_REFFENCE")
 
 public:
@@ -39,6 +41,10 @@ public:
     void setUse(int value);
     int getData_StationID() const { return Data_StationID; }
     void setData_StationID(int value);
+    // The start as the instrument sent it, in seconds since the epoch, free of any time zone;
+    // 0 for a recording saved before it was kept ("config.ini" then gives a local time only).
+    int getSampleStartTime() const { return SampleStartTime; }
+    void setSampleStartTime(int value);
     HORM_Collection<Data_ProcessData> *getREF_Data_ProcessData();
     void resetREF_Data_ProcessData();
 
@@ -94,6 +100,7 @@ private:
     int SampleRate = 0;
     int Use = 0;
     int Data_StationID = -1;
+    int SampleStartTime = 0;
     HORM_Collection<Data_ProcessData> *REF_Data_ProcessData = nullptr;
 
     QString sampleFolder;

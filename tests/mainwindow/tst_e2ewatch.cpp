@@ -48,7 +48,7 @@ private slots:
     void stalledRunGroupIsCut();
     void overdueGroupIsCut_data();
     void overdueGroupIsCut();
-    void stalledReadBackEnds();
+    void resetReadBackConnectionCutsItsGroup();
 };
 
 // The second group's Hy block fails its checksum and nothing more comes: that group is cut with
@@ -120,31 +120,33 @@ void TestE2eWatch::overdueGroupIsCut()
     QCOMPARE(saved.wholeGroups, whole);
 }
 
-// The Hy connection closes inside the second group's block and the other connections stay up:
-// the read-back ends with one box and no busy dialog, keeps the first group, which came whole,
-// and the poll runs again.
-void TestE2eWatch::stalledReadBackEnds()
+// The Hy connection is reset inside the second group's block and the other connections stay up:
+// the reset is noticed at once, long before the transfer watch would fire; the second group is
+// cut, the third comes over connections opened anew, and the closing box names the group not
+// stored.
+void TestE2eWatch::resetReadBackConnectionCutsItsGroup()
 {
     FaultBench bench;
     QVERIFY2(bench.setUp(projectId), qPrintable(bench.fixture.error()));
+    bench.window->setTransferStallInterval(20000);
     AMTSimulator &sim = bench.fixture.simulator();
+    const int rates[] = {4000, 1000, 500};
     for (int group = 0; group < 3; ++group)
-        sim.storage().add(e2e::storedGroup({projectId, 3, 100}, 1700000000 + group * 100, 1, {4000, 1, 16000}));
+        sim.storage().add(e2e::storedGroup({projectId, 3, 100}, 1700000000 + group * 100, 1,
+                                           {rates[group], 1, rates[group] * 4}));
     QString error;
     QVERIFY2(addFault(sim, "msg=EXPORT_DATA on=data1 nth=2 fault=disconnect arg=1000", &error), qPrintable(error));
     const int boxes = bench.fixture.prompt().count();
     bench.readBackLine(3);
-    QTRY_VERIFY_WITH_TIMEOUT(bench.fixture.prompt().count() > boxes, 20000);
-    QCOMPARE(bench.boxesSince(boxes), QStringList({"数据传输超时，数据导出已中止！"}));
+    QTRY_VERIFY_WITH_TIMEOUT(bench.fixture.prompt().count() > boxes, 10000);
+    QCOMPARE(bench.boxesSince(boxes), QStringList({"数据导出完成，1个频组数据不完整，未保存：\n线3点100第2组（1000Hz）"}));
     QTRY_VERIFY(!busyDialogShown());
     QVERIFY(canGoOn(*bench.window));
     QVERIFY(!bench.notices().contains("数据导出成功！"));
-    // The first group came whole and is kept; nothing of the group cut short is.
     const SavedStation saved = checkSaved(bench.stationDir(3, 100), sentBlocks(sim, AMT_CMD_EXPORT_DATA),
-                                          {4000, 4000, 4000}, {0, 1, 2, 3, 4});
+                                          {4000, 1000, 500}, {0, 1, 2, 3, 4});
     QCOMPARE(saved.faults, QStringList());
-    QCOMPARE(saved.wholeGroups, QSet<int>({1}));
-    // Also the blocks of the group cut short go.
+    QCOMPARE(saved.wholeGroups, QSet<int>({1, 3}));
     QTRY_COMPARE(QDir(bench.fixture.appDir() + "/TempFile").entryList({"*.ats"}, QDir::Files), QStringList());
     QVERIFY(bench.fixture.waitForCommand(AMT_CMD_MACHINE_STATUS));
     QCOMPARE(bench.boxesSince(boxes).size(), 1);

@@ -5,6 +5,7 @@
 #include "common/AMTMessageIds.h"
 #include "dialogs/Dialog_ExportData.h"
 #include "link/LibCom.h"
+#include "projectdata/DataModel_Index.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/SimChannelData.h"
 
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -246,6 +249,19 @@ QList<int> configRates(const QString &configPath)
     return rates;
 }
 
+// Renames, in the project tree, the line at the row (station row -1) or its station at the row.
+bool renameInTree(ConnectedWindow &w, int lineRow, int stationRow, int number)
+{
+    auto *tree = w.window->findChild<DataModel_Index *>();
+    QTreeWidgetItem *line = tree ? tree->topLevelItem(lineRow) : nullptr;
+    QTreeWidgetItem *item = line && stationRow >= 0 ? line->child(stationRow) : line;
+    if (!item)
+        return false;
+    tree->expandAll();
+    tree->scrollToItem(item);
+    return tree->rememberItemAt(tree->visualItemRect(item).center()) && tree->renameLineOrStation(number);
+}
+
 } // namespace
 
 // The connected window with a project of the given ID open.
@@ -258,6 +274,19 @@ struct ProjectWindow : ConnectedWindow
         if (!ConnectedWindow::setUp())
             return false;
         window->openProject(makeProject(projects.path(), projectId));
+        return true;
+    }
+
+    // Set up with the instrument holding groups of one station, 100 s apart.
+    bool setUpHolding(int line, int station, int groups, int mode)
+    {
+        if (!setUp())
+            return false;
+        window->setTimerIntervals(200, 20000);
+        SimStorage &storage = fixture.simulator().storage();
+        nameInstrumentProject(storage);
+        for (int group = 0; group < groups; ++group)
+            storage.add(storedGroup(line, station, 1700000000 + group * 100, mode));
         return true;
     }
 
@@ -430,6 +459,133 @@ private slots:
         QCOMPARE(w.fixture.promptTexts().count(refusal), 1);
     }
 
+    // Renames in the project tree, then a read-back of the instrument's own numbers: nothing the
+    // project holds is stored again, neither at the renamed numbers nor at the split stations,
+    // and the operator is told what was skipped. A group the instrument took since is stored.
+    void heldGroupsFoundAfterRenames_data()
+    {
+        QTest::addColumn<int>("stationRow");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("line 2 to 3") << -1 << 3 << QStringList{"2/100:1", "2/125:1", "2/150:1", "3/100:2", "3/125:2", "3/150:2"};
+        QTest::newRow("station 100 to 110")
+            << 0 << 110 << QStringList{"2/100:1", "2/110:2", "2/125:3", "2/150:3"};
+    }
+    void heldGroupsFoundAfterRenames()
+    {
+        QFETCH(int, stationRow);
+        QFETCH(int, number);
+        QFETCH(QStringList, stored);
+        ProjectWindow w;
+        QVERIFY2(w.setUpHolding(2, 100, 2, 0), qPrintable(w.fixture.error()));
+        SimStorage &storage = w.fixture.simulator().storage();
+        const auto readBack = [&] {
+            w.clearNotices();
+            e2e::chooseInExportDialog(w.window.get(), "2");
+            w.window->onSlotExportDataAction();
+            return E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000);
+        };
+        QVERIFY(readBack());
+        const QString database = w.projects.path() + "/field/field.HMT";
+        QCOMPARE(storedRecordings(database), QStringList({"2/100:2", "2/125:2", "2/150:2"}));
+        QVERIFY(renameInTree(w, 0, stationRow, number));
+        storage.add(storedGroup(2, 100, 1700000200));
+        QVERIFY2(readBack(), qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+        QCOMPARE(storedRecordings(database), stored);
+        const QString held = stationRow < 0 ? "线3点100" : "线2点110";
+        QVERIFY2(w.notices().contains(QString("线2点100：工程中已有第1组（4000Hz）在%1、第2组（4000Hz）在%1，不再保存").arg(held)),
+                 qPrintable(w.notices().join("|")));
+        QCOMPARE(lineCount(w.projects.path() + "/field/data/Line 2/Station 150/config.ini"),
+                 stationRow < 0 ? 4 : 6);
+    }
+
+    // Two groups of one start and rate (the instrument's clock reset) but of other lengths: the
+    // one the project lacks is stored, the held one is not stored again.
+    void clockResetGroupsToldApart()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        SimStorage &storage = w.fixture.simulator().storage();
+        nameInstrumentProject(storage);
+        const auto group = [](int seconds) {
+            return e2e::storedGroup({instrumentProject, 3, 100}, 1700000000, vectorMode,
+                                    {4000, seconds, qint64(4000) * seconds * 4});
+        };
+        storage.add(group(8));
+        const QString config = w.projects.path() + "/field/data/Line 3/Station 100/config.ini";
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000));
+        storage.clear();
+        storage.add(group(4));
+        storage.add(group(8));
+        nameInstrumentProject(storage);
+        w.clearNotices();
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY2(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000),
+                 qPrintable(w.fixture.promptTexts().join("|")));
+        QCOMPARE(lineCount(config), 5);
+        QVERIFY2(fileContents(config).contains("0时0分4秒"), fileContents(config).constData());
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
+    }
+
+    // The PC's time zone changes between two read-backs of a station: the project keeps the
+    // instrument's own seconds, so nothing is stored again and the originals stay in use.
+    void zoneChangeFindsHeldGroups()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const auto setZone = [](const QByteArray &name) {
+            qputenv("TZ", name);
+            tzset();
+        };
+        setZone("Asia/Shanghai");
+        ProjectWindow w;
+        QVERIFY2(w.setUpHolding(3, 100, 2, vectorMode), qPrintable(w.fixture.error()));
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000));
+        const QString config = w.projects.path() + "/field/data/Line 3/Station 100/config.ini";
+        const QByteArray rows = fileContents(config);
+
+        setZone("America/New_York");
+        w.clearNotices();
+        QVERIFY(chooseStation(w, 3, 100.0));
+        const bool ended = E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000);
+        setZone(zone);
+        QVERIFY2(ended, qPrintable(w.fixture.promptTexts().join("|")));
+        QVERIFY2(w.notices().contains("线3点100无新增数据"), qPrintable(w.notices().join("|")));
+        QCOMPARE(fileContents(config), rows);
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
+    }
+
+    // A whole line whose middle station holds no groups: the station is passed with its notice,
+    // the stations after it are read, and the end says which station was not read.
+    void lineGoesOnPastStationWithoutData()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        SimStorage &storage = w.fixture.simulator().storage();
+        const auto holdStations = [&](const QList<int> &stations) {
+            storage.clear();
+            for (int station : stations)
+                storage.add(storedGroup(3, station, 1700000000 + station, vectorMode));
+            nameInstrumentProject(storage);
+        };
+        holdStations({100, 200, 300});
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        // Station 200 is listed, and its groups are gone when it is asked for.
+        QVERIFY(E2eFixture::waitUntil([&] { return !exportRequests(w.fixture.simulator()).isEmpty(); }));
+        holdStations({100, 300});
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
+        QCOMPARE(w.fixture.promptTexts(),
+                 QStringList{"数据导出完成，1个测点没有读回：\n线3点200 不存在原始数据"});
+        QVERIFY(w.notices().contains("线3点200不存在原始数据！"));
+        QVERIFY(!w.notices().contains("数据导出成功！"));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList({"3/100:1", "3/300:1"}));
+        QTRY_VERIFY(!shownProgressDialog());
+    }
+
     // A data port that refuses: the progress dialog follows the attempts, and the third
     // time-out ends the read-back with one box and tells the instrument.
     void dataConnectionsGiveUp()
@@ -538,7 +694,11 @@ private slots:
             dialog->parseDeviceFileList(&otherLine);
             emit w.com->AMTMachineStationExportSampleDataOver();
         }
-        QCOMPARE(w.fixture.promptTexts(), QStringList{reason});
+        // Then the stations chosen that were not read.
+        QCOMPARE(w.fixture.promptTexts().size(), 1);
+        QVERIFY2(w.fixture.promptTexts().first().startsWith(reason + "\n2个测点没有读回：\n线3点100 "),
+                 qPrintable(w.fixture.promptTexts().first()));
+        QVERIFY(w.fixture.promptTexts().first().endsWith("\n线3点200 未读取"));
         QTRY_VERIFY(!shownProgressDialog());
         QVERIFY(tempFiles(w).isEmpty());
         QVERIFY(w.fixture.waitForCommand(AMT_CMD_MACHINE_STATUS));

@@ -1,12 +1,13 @@
 #include "common/Global_Constants.h"
 #include "mainwindow/DeveloperPassword.h"
 #include "mainwindow/ReadBackGroups.h"
+#include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StationConfigText.h"
-#include "projectdata/StationConfigFile.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -33,11 +34,15 @@ QByteArray block(int group, int rate, int eCode, int hCode, int seconds, int mod
         .toUtf8();
 }
 
-// A group's rate and start time; the groups record Hx, Hy, E0 and E1 for one second.
+// A group's rate, start time, length and instrument; the groups record Hx, Hy, E0 and E1. A
+// stored one knows its start to the second, or only as the local time its file shows.
 struct Sampling
 {
     int rate;
     int startTime;
+    int seconds = 1;
+    int machine = 7;
+    bool exactStart = true;
 };
 
 QList<SampleInfo> recordings(const QList<Sampling> &samplings)
@@ -48,10 +53,20 @@ QList<SampleInfo> recordings(const QList<Sampling> &samplings)
         CtrlParam &task = info.ctrlParam;
         task.HxChannelIsUse = task.HyChannelIsUse = task.E0ChannelIsUse = task.E1ChannelIsUse = true;
         task.SampleRate = sampling.rate;
-        task.SampleTimeSecond = 1;
+        task.SampleTimeSecond = sampling.seconds;
         info.SampleStartTime = sampling.startTime;
+        info.MachineID = sampling.machine;
         list << info;
     }
+    return list;
+}
+
+QList<StoredRecording> storedRecordings(const QList<Sampling> &samplings)
+{
+    QList<StoredRecording> list;
+    const QList<SampleInfo> infos = recordings(samplings);
+    for (int i = 0; i < infos.size(); ++i)
+        list << StoredRecording{infos.at(i), samplings.at(i).exactStart};
     return list;
 }
 
@@ -64,6 +79,13 @@ class TestReadBackRules : public QObject
     Q_OBJECT
 
 private slots:
+    // A zone with summer time: its autumn hour is shown twice.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
     void requestText_data()
     {
         QTest::addColumn<QString>("id");
@@ -196,7 +218,8 @@ private slots:
         QCOMPARE(text.station.sampleInfoList.first().inputs.HyInputNum, kept);
     }
 
-    // The groups a station lacks, by rate and start time: "W" to store, "H" held already.
+    // The groups the project lacks, by instrument, rate, length and start time: "W" to store,
+    // "H" held already, "D" stored although the project may hold it.
     void groupsToStore_data()
     {
         QTest::addColumn<QList<Sampling>>("groups");
@@ -207,8 +230,26 @@ private slots:
         QTest::newRow("all stored") << run << run << "HHH";
         QTest::newRow("run lost its middle group") << run << QList<Sampling>{{4000, 100}, {500, 300}} << "HWH";
         QTest::newRow("same rate, another time") << run << QList<Sampling>{{1000, 201}} << "WWW";
-        QTest::newRow("one row for one group") << QList<Sampling>{{4000, 100}, {4000, 100}}
-                                               << QList<Sampling>{{4000, 100}} << "HW";
+        QTest::newRow("a group split over three stations")
+            << QList<Sampling>{{4000, 100}} << QList<Sampling>{{4000, 100}, {4000, 100}, {4000, 100}} << "H";
+        QTest::newRow("clock reset: same start and rate, other lengths")
+            << QList<Sampling>{{4000, 100, 2}, {4000, 100, 4}} << QList<Sampling>{{4000, 100, 4}} << "WH";
+        QTest::newRow("another instrument at the same moment")
+            << QList<Sampling>{{4000, 100, 1, 7}} << QList<Sampling>{{4000, 100, 1, 8}} << "W";
+        QTest::newRow("two groups alike, one stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
+                                                      << QList<Sampling>{{4000, 100}} << "DD";
+        QTest::newRow("two groups alike, none stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
+                                                       << QList<Sampling>() << "WW";
+        // 02:30 local is shown twice on 2023-10-29 in Berlin: the second one, read from a file
+        // that keeps the local time only, is the first one.
+        QTest::newRow("hour shown twice, local time only")
+            << QList<Sampling>{{4000, 1698543000}} << QList<Sampling>{{4000, 1698539400, 1, 7, false}} << "D";
+        QTest::newRow("hour shown twice, seconds kept")
+            << QList<Sampling>{{4000, 1698543000}, {4000, 1698539400, 2}}
+            << QList<Sampling>{{4000, 1698539400}, {4000, 1698543000, 2}} << "WW";
+        QTest::newRow("local time only, outside the repeated hour")
+            << QList<Sampling>{{4000, 1698546600}, {4000, 1700000000}}
+            << QList<Sampling>{{4000, 1698543000, 1, 7, false}, {4000, 1700000000, 1, 7, false}} << "WH";
     }
     void groupsToStore()
     {
@@ -216,7 +257,8 @@ private slots:
         QFETCH(QList<Sampling>, stored);
         QFETCH(QString, states);
         ReadBackGroups plan;
-        plan.start(recordings(groups), recordings(stored));
+        plan.start(recordings(groups), storedRecordings(stored));
+        const QStringList doubtful = plan.doubtfulGroupNames();
         QString seen;
         for (int i = 0; i < plan.count(); ++i) {
             const bool kept = plan.wanted();
@@ -226,25 +268,13 @@ private slots:
                     plan.take(channel, plan.groupIndex(), groupBlockBytes(task));
             }
             QVERIFY(plan.whole());
-            seen += kept ? 'W' : 'H';
+            const QString name = QString("第%1组（%2Hz）").arg(i + 1).arg(task.SampleRate);
+            seen += !kept ? 'H' : doubtful.contains(name) ? 'D' : 'W';
             plan.next();
         }
         QCOMPARE(seen, states);
-        QCOMPARE(plan.wantedCount(), states.count('W'));
-    }
-
-    // The rows a station's "config.ini" holds, as the project writes them, are what it holds.
-    void storedRowsReadBack()
-    {
-        QTemporaryDir dir;
-        const QString config = dir.path() + "/config.ini";
-        const QList<SampleInfo> stored = recordings({{4000, 1700000000}, {500, 1700007200}});
-        for (int row = 0; row < stored.size(); ++row)
-            QVERIFY(StationConfigFile::append(config, {}, stored.at(row), row + 1));
-        ReadBackGroups plan;
-        plan.start(recordings({{4000, 1700000000}, {1000, 1700003600}, {500, 1700007200}}), stationRecordings(config));
-        QCOMPARE(plan.wantedCount(), 1);
-        QCOMPARE(stationRecordings(dir.path() + "/missing.ini").size(), 0);
+        QCOMPARE(plan.wantedCount(), states.count('W') + states.count('D'));
+        QCOMPARE(plan.heldGroupNames().size(), states.count('H'));
     }
 
     // Only the group asked for counts, each channel once; a short block cuts its group.
@@ -273,6 +303,28 @@ private slots:
         QCOMPARE(plan.keptGroups().size(), 1);
         QCOMPARE(plan.keptGroups().first().ctrlParam.SampleRate, 4000);
         QCOMPARE(plan.cutGroupNames(), QStringList{"第2组（1000Hz）"});
+    }
+
+    // The end of a read-back names every chosen station that was not read, never success; one
+    // that ends early says what was saved before.
+    void closingReport()
+    {
+        ReadBackReport report;
+        report.start({{3, 100}, {3, 200}, {5, 1}});
+        report.saved(3, 100, 2);
+        report.held(3, 200);
+        QCOMPARE(report.shortfall(), QString("数据导出完成，1个测点没有读回：\n线5点1 未读取"));
+        report.held(5, 1);
+        QCOMPARE(report.shortfall(), QString());
+        report.start({{3, 100}, {3, 200}});
+        report.saved(3, 100, 1);
+        report.cutGroups(3, 200, {"第2组（1000Hz）"});
+        report.unsaved(3, 200, "磁盘已满");
+        QCOMPARE(report.endedEarly("数据传输超时，数据导出已中止！"),
+                 QString("数据传输超时，数据导出已中止！\n已保存1个测点：\n线3点100（1个频组）\n1个测点保存失败！\n"
+                         "线3点200 磁盘已满\n1个频组数据不完整，未保存：\n线3点200第2组（1000Hz）"));
+        report.start({{3, 100}});
+        QCOMPARE(report.endedEarly("数据导出已取消！"), QString("数据导出已取消！"));
     }
 
     void developerPassword()

@@ -66,7 +66,8 @@ void TestEntities::schemaOfTheFiveTables()
                                   "GPS_Elevation REAL", "SampleNumbers INTEGER", "Data_LineID INTEGER"}),
         indexSql("Data_Station", "ID"),
         indexSql("Data_Station", "Data_LineID"),
-        tableSql("Data_SampleData", {"SampleDataNum INTEGER", "SampleRate INTEGER", "Use INTEGER", "Data_StationID INTEGER"}),
+        tableSql("Data_SampleData", {"SampleDataNum INTEGER", "SampleRate INTEGER", "Use INTEGER", "Data_StationID INTEGER",
+                                     "SampleStartTime INTEGER"}),
         indexSql("Data_SampleData", "ID"),
         indexSql("Data_SampleData", "Data_StationID"),
         tableSql("Data_ProcessData", {"SampleChannel INTEGER", "SampleFrequency REAL", "Data_Impedance BLOB",
@@ -93,7 +94,7 @@ void TestEntities::defaultsOfNewRows()
     QCOMPARE(sqliteCli(file, "SELECT * FROM Data_Project;"), QString("1||||0||28800|0|"));
     QCOMPARE(sqliteCli(file, "SELECT * FROM Data_Line;"), QString("1|-1|0||1"));
     QCOMPARE(sqliteCli(file, "SELECT * FROM Data_Station;"), QString("1|-1.0|0|0.0|0.0|0.0|0|1"));
-    QCOMPARE(sqliteCli(file, "SELECT * FROM Data_SampleData;"), QString("1|0|0|0|1"));
+    QCOMPARE(sqliteCli(file, "SELECT * FROM Data_SampleData;"), QString("1|0|0|0|1|0"));
     QCOMPARE(sqliteCli(file, "SELECT ID, SampleChannel, SampleFrequency, length(Data_Impedance), Data_SampleDataID "
                              "FROM Data_ProcessData;"),
              QString("1|0|-1.0|0|1"));
