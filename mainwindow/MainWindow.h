@@ -341,6 +341,7 @@ private:
     int silentLinkMs = 30000;
     int unansweredPolls = 0;      // status requests of the poll since the last report
     bool foreignRunAsked = false; // the stop of a run the window did not start was offered
+    bool overWaterStationLeft = false; // the over-water run ended with the connection
     bool handlingErrorWord = false;
     StationSampleInfo stationSampleInfo;
     SampleInfo currentSampleInfo;

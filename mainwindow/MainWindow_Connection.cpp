@@ -64,6 +64,10 @@ void MainWindow::setSilentLinkInterval(int ms)
 
 void MainWindow::disconnectNetwork()
 {
+    if (runPhase.startHeld()) {
+        OperatorPrompt::information(nullptr, tr("提醒"), tr("仪器正在等待协同采集的开始时间，请先停止采集再断开网络！"));
+        return;
+    }
     if (runPhase.starting()) {
         OperatorPrompt::information(nullptr, tr("提醒"), RunPhase::startingText());
         return;
@@ -81,7 +85,9 @@ void MainWindow::onSlotNetWorkConnected()
     connecting = false;
     connectWatch->stop();
     unansweredPolls = 0;
-    foreignRunAsked = false;
+    // A station of an over-water run cut off with the connection samples on by itself: it is
+    // not offered to be stopped as a stranger's run (a start clicked meanwhile still offers it).
+    foreignRunAsked = std::exchange(overWaterStationLeft, false);
     poweringOff = false;
     libCom->sendGetSystemInfo();
     setNetworkUiState(true);
@@ -106,8 +112,10 @@ void MainWindow::onSlotNetWorkDisconnected()
     endMaintenanceWaits();
     // The repetition cannot follow the instrument without the connection; the station being
     // sampled stays on the instrument.
-    if (runPhase.phase() == RunPhase::OverWater)
+    if (runPhase.phase() == RunPhase::OverWater) {
+        overWaterStationLeft = true;
         endOverWaterRepetition();
+    }
     if (userDisconnect) {
         endRunOnLostConnection();
         return;

@@ -242,10 +242,14 @@ void TestE2eSyncStart::stopWhileHeldCancelsPlannedStart()
     QToolButton *stop = button(window, "tbtnStopSample");
     QTRY_VERIFY(!stop->isHidden());
     QVERIFY(button(window, "tbtnStartSample")->isHidden());
+    // Disconnecting would leave the planned start to the instrument alone: the stop comes first.
+    button(window, "tbtnDisconnectNetwork")->click();
+    const QString stopFirst = "仪器正在等待协同采集的开始时间，请先停止采集再断开网络！";
+    QCOMPARE(fixture->promptTexts(), QStringList{stopFirst});
     fixture->prompt().expectYes();
     stop->click();
     QVERIFY(fixture->waitForCommand(AMT_CMD_SAMPLE_STOP));
-    QTRY_COMPARE(fixture->promptTexts(), (QStringList{"请确认是否停止采集?", "仪器已经停止离线采集！"}));
+    QTRY_COMPARE(fixture->promptTexts(), (QStringList{stopFirst, "请确认是否停止采集?", "仪器已经停止离线采集！"}));
     QVERIFY(!fixture->simulator().holdsPlannedStart());
     QVERIFY(stop->isHidden());
     QVERIFY(!button(window, "tbtnStartSample")->isHidden());
