@@ -16,7 +16,7 @@ constexpr int chopperRateLimit = 10000; // the chopper works up to this rate
 constexpr int secondsPerDay = 24 * 3600;
 constexpr int syncMarginSeconds = 90;
 
-// The clock's moment at the given seconds since the epoch, in the clock's own time spec.
+// The clock's moment at the given seconds since the epoch, as local time or UTC, as the clock gives it.
 QDateTime atSecond(const QDateTime &clock, qint64 seconds)
 {
     QDateTime moment = clock;
