@@ -84,10 +84,15 @@ void Dialog_OthersSetting::setStationNumAutoConfig(StationNumAutoConfig config)
 }
 
 // The validator lets an empty field or a lone sign through while it is being typed; neither is a step.
+// With automatic numbering off the field cannot be edited: the step kept is the one set before.
 void Dialog_OthersSetting::confirm()
 {
     bool number = false;
     stepLineEdit->text().toDouble(&number);
+    if (!number && !autoCheckBox->isChecked()) {
+        stepLineEdit->setText(stepText(stationNumAutoConfig.StationNumAutoStepSize));
+        number = true;
+    }
     if (!number) {
         OperatorPrompt::critical(this, tr("参数错误"), tr("步长必须是-65535到65536之间的整数，请重新输入！"));
         return;

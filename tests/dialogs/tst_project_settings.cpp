@@ -73,6 +73,7 @@ private slots:
     void stepKeys_data();
     void stepKeys();
     void stepShownAndStoredExactly();
+    void clearedStepWithNumberingOff();
 
 private:
     QTemporaryDir tmp;
@@ -549,6 +550,28 @@ void TestProjectSettings::stepKeys()
     QCOMPARE(prompt->count(), toldWhy ? 1 : 0);
     if (toldWhy)
         QCOMPARE(prompt->last().text, QString::fromUtf8("步长必须是-65535到65536之间的整数，请重新输入！"));
+}
+
+// Numbering switched off after the field was cleared: the field cannot be edited any more, so the
+// dialog confirms with the step set before instead of refusing what the operator cannot mend.
+void TestProjectSettings::clearedStepWithNumberingOff()
+{
+    Dialog_OthersSetting dialog;
+    dialog.setStationNumAutoConfig({25, true});
+    QSignalSpy emitted(&dialog, &Dialog_OthersSetting::signalStationNumAutoConfig);
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(activate(&dialog));
+        dialog.findChild<QLineEdit *>()->clear();
+        dialog.findChild<QCheckBox *>()->click();
+        pressOnFocus(&dialog, Qt::Key_Return);
+        if (dialog.isVisible())
+            pressOnFocus(&dialog, Qt::Key_Escape);
+    });
+    dialog.othersSettingDialogShow();
+    QCOMPARE(prompt->count(), 0);
+    QCOMPARE(emitted.count(), 1);
+    QCOMPARE(emitted.at(0).at(0).value<StationNumAutoConfig>().StationNumAutoStepSize, 25.0);
+    QVERIFY(!emitted.at(0).at(0).value<StationNumAutoConfig>().StationNumAutoEnable);
 }
 
 // A step from the settings file is shown with every digit and confirmed unchanged.
