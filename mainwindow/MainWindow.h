@@ -342,6 +342,7 @@ private:
     int unansweredPolls = 0;      // status requests of the poll since the last report
     bool foreignRunAsked = false; // the stop of a run the window did not start was offered
     bool overWaterStationLeft = false; // the over-water run ended with the connection
+    bool offlineGroupsGoOn = false;    // the offline run's later groups, sampled on their own
     bool handlingErrorWord = false;
     StationSampleInfo stationSampleInfo;
     SampleInfo currentSampleInfo;

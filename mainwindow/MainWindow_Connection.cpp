@@ -266,14 +266,16 @@ bool MainWindow::stopRunLeftOnInstrument(int workStatus)
 
 // The instrument runs what this window did not start (a run of the program before it was closed
 // or restarted, or one given up here) and refuses every start until it ends: the operator is told
-// and may stop it, once while it stays busy. A start waiting for the status is dropped.
+// and may stop it, once while it stays busy. A start waiting for the status is dropped. The later
+// groups of this window's offline run are its own until the instrument is idle.
 bool MainWindow::offerStopOfForeignRun(int workStatus)
 {
     if (workStatus != busyWorkStatus) {
         foreignRunAsked = false;
+        offlineGroupsGoOn = false;
         return false;
     }
-    if (runPhase.explainsBusyInstrument() || std::exchange(foreignRunAsked, true))
+    if (runPhase.explainsBusyInstrument() || offlineGroupsGoOn || std::exchange(foreignRunAsked, true))
         return false;
     if (runPhase.startWaits())
         dropWaitingStart();
@@ -296,8 +298,8 @@ void MainWindow::askToStopForeignRun()
 // run ended here when the connection was lost is stopped without asking).
 bool MainWindow::offerStopBeforeStart()
 {
-    if (!connected || leftRunStopping || runLeftOnInstrument || lastMachineStatus.workStatus != busyWorkStatus
-        || runPhase.explainsBusyInstrument())
+    if (!connected || leftRunStopping || runLeftOnInstrument || offlineGroupsGoOn
+        || lastMachineStatus.workStatus != busyWorkStatus || runPhase.explainsBusyInstrument())
         return false;
     askToStopForeignRun();
     return true;

@@ -56,8 +56,10 @@ void MainWindow::onSlotRequestTransormData()
     // a station of more groups is over with the idle report that follows.
     if (runPhase.phase() == RunPhase::OverWater && stationSampleInfo.sampleInfoList.size() == 1)
         repeatOverWaterStation();
-    if (runPhase.phase() == RunPhase::Offline)
+    if (runPhase.phase() == RunPhase::Offline) {
+        offlineGroupsGoOn = stationSampleInfo.sampleInfoList.size() > 1;
         endOfflineRun();
+    }
 }
 
 // The next station starts with every start check; a refused one ends the repetition.

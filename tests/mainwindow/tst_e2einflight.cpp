@@ -111,6 +111,8 @@ void TestE2eInFlight::lostStartNotificationIsWatched()
         setOffline();
     MainWindow window;
     window.setStartWatchInterval(watchMs);
+    if (!online)
+        window.setTimerIntervals(200, 2000);
     window.onSlotTasksSettingSureClicked(threeTasks);
     QVERIFY(connectWithProject(window, projectPath));
     QSignalSpy offlineOver(&window, &MainWindow::offlineSampleOver);
@@ -118,6 +120,10 @@ void TestE2eInFlight::lostStartNotificationIsWatched()
 
     if (!online) {
         QVERIFY(offlineOver.count() == 1 || offlineOver.wait(20000));
+        // The instrument samples the later groups on its own: their busy reports are this run's.
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->simulator().workStatus(), 0, 20000);
+        const int asked = received(AMT_CMD_MACHINE_STATUS);
+        QTRY_VERIFY_WITH_TIMEOUT(received(AMT_CMD_MACHINE_STATUS) > asked, 5000);
         QCOMPARE(boxesSinceStart(), QStringList({"仪器离线采集结束！"}));
         QVERIFY(!button(window, "tbtnStartSample")->isHidden());
         return;
