@@ -44,7 +44,8 @@ bool readTable(QList<SpectrumPoint> &table, const QString &path, bool icmsRule)
         const double phase = fields[2].toDouble() * truncatedPi / 180;
         if (scaleByFrequency)
             amplitude = 1000 * amplitude * frequency;
-        if (!std::isfinite(amplitude) || !std::isfinite(phase))
+        // The spectrum is divided by the amplitude: a row of 0 or below is no calibration.
+        if (!std::isfinite(amplitude) || !(amplitude > 0) || !std::isfinite(phase))
             continue;
         table.append({frequency, amplitude, phase});
         lastFrequency = frequency;

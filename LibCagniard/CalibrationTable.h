@@ -17,8 +17,9 @@ struct BinTable
 
 // Sensor table reader: fills table from the text file at path. When the file's own name
 // (not its folders) contains "ICMS", each amplitude becomes 1000 * amplitude * frequency.
-// False (and an empty table) when the file is missing or unreadable; true otherwise,
-// also when no row was kept.
+// Rows out of frequency order, with a field that is not finite or with an amplitude of 0 or
+// below are skipped. False (and an empty table) when the file is missing or unreadable; true
+// otherwise, also when no row was kept.
 bool readCalibrationTableIcms(QList<SpectrumPoint> &table, const QString &path);
 
 // Gain table reader: the same without the "ICMS" rule.

@@ -25,8 +25,13 @@ bool CountWindowReader::next(double *window)
         return false;
     }
     const uchar *data = reinterpret_cast<const uchar *>(bytes.data());
-    for (int j = 0; j < samples; ++j)
-        window[j] = double(qFromLittleEndian<qint32>(data + j * bytesPerSample)) * scale;
+    const qint32 firstCount = qFromLittleEndian<qint32>(data);
+    lastWindowVaries = false;
+    for (int j = 0; j < samples; ++j) {
+        const qint32 count = qFromLittleEndian<qint32>(data + j * bytesPerSample);
+        lastWindowVaries = lastWindowVaries || count != firstCount;
+        window[j] = double(count) * scale;
+    }
     const qint32 lastCount = qFromLittleEndian<qint32>(data + (samples - 1) * bytesPerSample);
     std::fill(window + samples, window + windowLength, double(lastCount) * scale);
     ended = samples < windowLength;

@@ -23,6 +23,10 @@ public:
     // trailing partial sample is not a sample. False, window untouched, when no window is left.
     bool next(double *window);
 
+    // Whether the counts of the last window read were not all equal. A window of one count (a dead
+    // or disconnected sensor, an amplifier pegged at full scale) carries no measured signal.
+    bool varies() const { return lastWindowVaries; }
+
 private:
     int readSamples();
 
@@ -32,6 +36,7 @@ private:
     PartialWindow partial;
     std::vector<char> bytes;
     bool ended = false;
+    bool lastWindowVaries = false;
 };
 
 // The windows a recording of sampleCount samples is cut into: min(maxWindows, trunc(sampleCount /

@@ -114,6 +114,10 @@ QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hD
     const int wanted = windowsWanted(plan.sampleCount, n, plan.maxWindows);
     // A shorter electric or magnetic file gives fewer windows: use the complete ones both channels hold.
     for (int w = 0; w < wanted && eReader.next(e.data()) && hReader.next(h.data()); ++w) {
+        // A channel that does not vary in a window measured nothing there: the taper's leakage of
+        // its constant would make E and H proportional, coherent at 1 with the tables' ratio.
+        if (!eReader.varies() || !hReader.varies())
+            continue;
         if (plan.detrend) {
             e = detrendWindow(e);
             h = detrendWindow(h);

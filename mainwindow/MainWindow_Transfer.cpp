@@ -501,8 +501,12 @@ void MainWindow::showStationProcessData(QVector<OneFreqImpedance> e0, QVector<On
             curves.append({channel, *groups[channel]});
     }
     updateSaveEnabled();
-    if (curves.isEmpty())
+    // Nothing to show for this station or run (its curves damaged or not computed): the curves of
+    // the one shown before go too.
+    if (curves.isEmpty()) {
+        formProcessDataGraph->clearProcessDataCurves();
         return;
+    }
     formProcessDataGraph->setProcessData(curves, apparentMax, apparentMin, trueMax, trueMin, depth);
     formProcessDataViewSet->setProcessDataViewUseInfo({!e0.isEmpty(), !e1.isEmpty(), !e2.isEmpty()});
     switchDisplayView(1);

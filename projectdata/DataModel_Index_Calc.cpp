@@ -152,16 +152,14 @@ bool DataModel_Index::showStoredStationCurves(int line, double station)
     return true;
 }
 
-// Emits the station's merged curves; false, nothing emitted, when all three are empty and none
-// was left out as damaged (the curves of another station are not left on show then).
+// Emits the station's merged curves, also when all three are empty (the curves of another station
+// are not left on show then); false when they are.
 bool DataModel_Index::emitStationCurves(Data_Station *station, QStringList *damaged)
 {
     QVector<OneFreqImpedance> e0, e1, e2;
     station->getProcessData(e0, e1, e2, damaged);
-    if (e0.isEmpty() && e1.isEmpty() && e2.isEmpty() && (!damaged || damaged->isEmpty()))
-        return false;
     emit showProcessData(e0, e1, e2);
-    return true;
+    return !e0.isEmpty() || !e1.isEmpty() || !e2.isEmpty();
 }
 
 void DataModel_Index::offerRecalculation(int line, double station, const QStringList &damaged)

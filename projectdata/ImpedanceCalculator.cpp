@@ -72,16 +72,28 @@ CurveFiles curveFiles(const ImpedanceCalculator::Input &input, const QStringList
     return f;
 }
 
-// The notice naming the missing channel files and tables, or an empty text when all six are there.
-QString missingNotice(const CurveFiles &f)
+// "<path> 不存在" for each missing file of the list, each followed by a line feed but the list's last.
+QString missingLines(const QStringList &paths)
 {
-    const QString paths[] = {f.eFile, f.hFile, f.eSensor, f.hSensor, f.eGain, f.hGain};
-    QString list;
-    for (const QString &path : paths) {
-        if (!QFileInfo::exists(path))
-            list += QDir::toNativeSeparators(path) + tr(" 不存在") + (&path == &paths[5] ? "" : "\n");
+    QString lines;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (!QFileInfo::exists(paths.at(i)))
+            lines += QDir::toNativeSeparators(paths.at(i)) + tr(" 不存在") + (i + 1 < paths.size() ? "\n" : "");
     }
-    return list.isEmpty() ? QString() : tr("增益文件缺失!\n%1").arg(list);
+    return lines;
+}
+
+// The notices naming the missing channel files and the missing tables; none when all six are there.
+QStringList missingNotices(const CurveFiles &f)
+{
+    QStringList notices;
+    const QString channels = missingLines({f.eFile, f.hFile});
+    if (!channels.isEmpty())
+        notices << tr("通道文件缺失!\n%1").arg(channels);
+    const QString tables = missingLines({f.eSensor, f.hSensor, f.eGain, f.hGain});
+    if (!tables.isEmpty())
+        notices << tr("增益文件缺失!\n%1").arg(tables);
+    return notices;
 }
 
 // The first of the four tables that gives no values at the window's bins, or an empty text.
@@ -179,9 +191,9 @@ ImpedanceCalculator::Result ImpedanceCalculator::calculate(const Input &input) c
             result.notices << tr("传感器名称“%1”不是校准文件夹中的文件名").arg(sensor);
             break;
         }
-        const QString notice = missingNotice(f);
-        if (!notice.isEmpty()) {
-            result.notices << notice;
+        const QStringList missing = missingNotices(f);
+        if (!missing.isEmpty()) {
+            result.notices << missing;
             break;
         }
         const QVector<OneFreqImpedance> curve = computeCurve(input.recording.ctrlParam, f, electric);

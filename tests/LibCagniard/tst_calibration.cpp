@@ -94,6 +94,9 @@ void TestCalibration::rowOrderAndValidity_data()
     QTest::newRow("text, blank and short lines")
         << QByteArray("abc,1,2\n\n10,1\n10,1,0\n") << QList<double>{10};
     QTest::newRow("non-finite fields") << QByteArray("10,nan,0\n11,1,inf\ninf,1,0\n12,1,0\n") << QList<double>{12};
+    // The spectrum is divided by the amplitude; a row skipped leaves the last kept frequency as it was.
+    QTest::newRow("amplitude 0 or below") << QByteArray("10,0,0\n11,-2,0\n11,0.5,0\n12,-0,0\n13,abc,0\n14,1e-300,0\n")
+                                          << QList<double>{11, 14};
 }
 
 void TestCalibration::rowOrderAndValidity()

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -115,6 +116,10 @@ Recording halfSpaceRecording(double rho, double rate, double dipoleLength, int w
     return recording;
 }
 
+// A small recording for the failure cases: rate 1000 Hz, windows of 1024, four of them.
+constexpr int smallN = 1024;
+constexpr int smallWindows = 4;
+
 } // namespace
 
 class TestImpedance : public QObject
@@ -138,6 +143,10 @@ private slots:
     void commonWindowCount();
     void cutShortRecordingUsesCompleteWindowsOnly_data();
     void cutShortRecordingUsesCompleteWindowsOnly();
+    void peggedHalfIsLeftOut_data();
+    void peggedHalfIsLeftOut();
+    void calibrationRowsWithoutAmplitudeAreSkipped_data();
+    void calibrationRowsWithoutAmplitudeAreSkipped();
     void halfSpace_data();
     void halfSpace();
     void curveFollowsTheSingleSteps();
@@ -146,7 +155,18 @@ private slots:
 private:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
+    // The curve of files of the small recording (see Call), the tables flat unless named.
+    bool calculateSmall(LibCagniard &lib, const QString &eFile, const QString &hFile,
+                        const QString &eSensor = "flat.txt", const QString &eGain = "flat.txt") const;
 };
+
+bool TestImpedance::calculateSmall(LibCagniard &lib, const QString &eFile, const QString &hFile,
+                                   const QString &eSensor, const QString &eGain) const
+{
+    const QString flat = path("flat.txt");
+    return lib.calcImpedance(path(eFile), path(hFile), 1000, smallN * smallWindows, 50, path(eSensor), flat,
+                             path(eGain), flat, smallN, 30, false, 0, 0);
+}
 
 void TestImpedance::initTestCase()
 {
@@ -323,10 +343,6 @@ void TestImpedance::spectrumSteps()
 namespace
 {
 
-// A small recording for the failure cases: rate 1000 Hz, windows of 1024, four of them.
-constexpr int smallN = 1024;
-constexpr int smallWindows = 4;
-
 struct Call
 {
     QString eFile = "e.ats";
@@ -352,6 +368,9 @@ void TestImpedance::failures_data()
     writeCounts(path("e.ats"), small.e);
     writeCounts(path("h.ats"), small.h);
     writeCounts(path("zero.ats"), QVector<qint32>(small.h.size(), 0));
+    writeCounts(path("offset.ats"), QVector<qint32>(small.h.size(), 123457));
+    writeCounts(path("pegged.ats"), QVector<qint32>(small.h.size(), std::numeric_limits<qint32>::max()));
+    writeCounts(path("peggedLow.ats"), QVector<qint32>(small.h.size(), std::numeric_limits<qint32>::min()));
 
     QTest::addColumn<Call>("call");
     QTest::addColumn<bool>("result");
@@ -373,6 +392,13 @@ void TestImpedance::failures_data()
     QTest::newRow("too few samples") << with([](Call &c) { c.sampleCount = smallN - 1; }) << false;
     QTest::newRow("all-zero electric channel") << with([](Call &c) { c.eFile = "zero.ats"; }) << false;
     QTest::newRow("all-zero magnetic channel") << with([](Call &c) { c.hFile = "zero.ats"; }) << false;
+    // A dead sensor at a constant offset or a pegged one measures nothing.
+    QTest::newRow("constant electric channel") << with([](Call &c) { c.eFile = "offset.ats"; }) << false;
+    QTest::newRow("constant magnetic channel") << with([](Call &c) { c.hFile = "offset.ats"; }) << false;
+    QTest::newRow("electric channel pegged at full scale") << with([](Call &c) { c.eFile = "pegged.ats"; })
+                                                           << false;
+    QTest::newRow("magnetic channel pegged at negative full scale")
+        << with([](Call &c) { c.hFile = "peggedLow.ats"; }) << false;
     QTest::newRow("rate 0") << with([](Call &c) { c.rate = 0; }) << false;
     QTest::newRow("rate not a number") << with([](Call &c) { c.rate = qQNaN(); }) << false;
     QTest::newRow("sample count infinite") << with([](Call &c) { c.sampleCount = qInf(); }) << false;
@@ -441,23 +467,82 @@ void TestImpedance::cutShortRecordingUsesCompleteWindowsOnly()
     const Recording small = halfSpaceRecording(100, 1000, 50, smallWindows, smallN);
     const auto cut = [&](const QString &name, const QVector<qint32> &counts, double windows) {
         writeCounts(path(name), counts.mid(0, int(windows * smallN)));
-        return path(name);
-    };
-    const QString flat = path("flat.txt");
-    const auto calculate = [&](LibCagniard &lib, const QString &e, const QString &h) {
-        return lib.calcImpedance(e, h, 1000, smallN * smallWindows, 50, flat, flat, flat, flat, smallN, 30, false, 0,
-                                 0);
+        return name;
     };
 
     LibCagniard cutShort, whole;
-    QCOMPARE(calculate(cutShort, cut("eCut.ats", small.e, eWindows), cut("hCut.ats", small.h, hWindows)), result);
+    QCOMPARE(calculateSmall(cutShort, cut("eCut.ats", small.e, eWindows), cut("hCut.ats", small.h, hWindows)),
+             result);
     if (!result) {
         QVERIFY(cutShort.resultCurve.isEmpty());
         return;
     }
-    QVERIFY(calculate(whole, cut("e2.ats", small.e, 2), cut("h2.ats", small.h, 2)));
+    QVERIFY(calculateSmall(whole, cut("e2.ats", small.e, 2), cut("h2.ats", small.h, 2)));
     QVERIFY(!whole.resultCurve.isEmpty());
     QCOMPARE(bytesOf(cutShort.resultCurve), bytesOf(whole.resultCurve));
+}
+
+void TestImpedance::peggedHalfIsLeftOut_data()
+{
+    QTest::addColumn<bool>("electricPegged");
+    QTest::addColumn<bool>("magneticPegged");
+    QTest::addColumn<qint32>("count");
+    QTest::newRow("electric amplifier saturated") << true << false << std::numeric_limits<qint32>::max();
+    QTest::newRow("magnetic amplifier saturated") << false << true << std::numeric_limits<qint32>::min();
+    QTest::newRow("both stuck at an offset") << true << true << qint32(-4000);
+}
+
+// A recording whose second half is pegged: the measured first half decides the curve.
+void TestImpedance::peggedHalfIsLeftOut()
+{
+    QFETCH(bool, electricPegged);
+    QFETCH(bool, magneticPegged);
+    QFETCH(qint32, count);
+
+    const Recording small = halfSpaceRecording(100, 1000, 50, smallWindows, smallN);
+    const int half = smallWindows / 2 * smallN;
+    const auto write = [&](const QString &name, const QVector<qint32> &counts, bool pegged) {
+        writeCounts(path(name), pegged ? counts.mid(0, half) + QVector<qint32>(counts.size() - half, count) : counts);
+        return name;
+    };
+
+    LibCagniard pegged, firstHalf;
+    QVERIFY(calculateSmall(pegged, write("ePegged.ats", small.e, electricPegged),
+                           write("hPegged.ats", small.h, magneticPegged)));
+    QVERIFY(calculateSmall(firstHalf, write("eHalf.ats", small.e.mid(0, half), false),
+                           write("hHalf.ats", small.h.mid(0, half), false)));
+    QVERIFY(!firstHalf.resultCurve.isEmpty());
+    QCOMPARE(bytesOf(pegged.resultCurve), bytesOf(firstHalf.resultCurve));
+}
+
+void TestImpedance::calibrationRowsWithoutAmplitudeAreSkipped_data()
+{
+    QTest::addColumn<bool>("gainTable");
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("gain row of amplitude 0") << true << QByteArray("100 0 0");
+    QTest::newRow("gain row of negative amplitude") << true << QByteArray("100 -1 0");
+    QTest::newRow("sensor row of amplitude 0") << false << QByteArray("100 0 0");
+    QTest::newRow("sensor row of amplitude -0") << false << QByteArray("100 -0 0");
+}
+
+// A row that would divide the spectrum by 0 or turn it over is no calibration: the table without it
+// gives the curve.
+void TestImpedance::calibrationRowsWithoutAmplitudeAreSkipped()
+{
+    QFETCH(bool, gainTable);
+    QFETCH(QByteArray, row);
+
+    const Recording small = halfSpaceRecording(100, 1000, 50, smallWindows, smallN);
+    writeCounts(path("e.ats"), small.e);
+    writeCounts(path("h.ats"), small.h);
+    writeText(path("withRow.txt"), "Frequency Amplitude Phase\n0.001 1 0\n" + row + "\n1000000 1 0\n");
+
+    LibCagniard skipped, clean;
+    QVERIFY(gainTable ? calculateSmall(skipped, "e.ats", "h.ats", "flat.txt", "withRow.txt")
+                      : calculateSmall(skipped, "e.ats", "h.ats", "withRow.txt"));
+    QVERIFY(calculateSmall(clean, "e.ats", "h.ats"));
+    QVERIFY(!clean.resultCurve.isEmpty());
+    QCOMPARE(bytesOf(skipped.resultCurve), bytesOf(clean.resultCurve));
 }
 
 void TestImpedance::halfSpace_data()

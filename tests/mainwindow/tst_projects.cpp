@@ -1,11 +1,22 @@
 #include "AppFolder.h"
 #include "ProjectBuilder.h"
 #include "ScriptedPrompt.h"
+#include "TreeClicks.h"
 
 #include "dialogs/Dialog_NewProject.h"
 #include "mainwindow/MainWindow.h"
+#include "projectdata/DataModel_Index.h"
+#include "projectdata/Data_Line.h"
+#include "projectdata/Data_ProcessData.h"
+#include "projectdata/Data_SampleData.h"
+#include "projectdata/Data_Station.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
+#include "views/Form_ProcessDataGraph.h"
+#include "views/PlotMatrix.h"
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +68,36 @@ QStringList notices(const MainWindow &window)
     return window.findChild<QtMaterialSnackbar *>()->messages();
 }
 
+// The apparent resistivities the impedance view draws, in drawing order.
+QList<double> drawnResistivities(const MainWindow &window)
+{
+    QList<double> drawn;
+    QwtPlot *plot = window.findChild<Form_ProcessDataGraph *>()->findChild<PlotMatrix *>()->cellPlot(0, 0);
+    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        const auto *curve = static_cast<QwtPlotCurve *>(item);
+        for (size_t i = 0; i < curve->dataSize(); ++i)
+            drawn << curve->sample(int(i)).x();
+    }
+    return drawn;
+}
+
+// Stores one recording of the station with a curve of one point of resistivity rho per channel.
+Data_SampleData *addCurves(ProjectBuilder &builder, Data_Station *station, const QList<int> &channels, double rho)
+{
+    Data_SampleData *recording = builder.addRecording(station, 4000);
+    QList<ChannelImpedance> curves;
+    for (int channel : channels) {
+        OneFreqImpedance point{};
+        point.frequency = 10 * (channel + 1);
+        point.apparentResistivity = rho;
+        point.phase = 45;
+        point.coherence = 0.9;
+        curves.append({channel, {point}});
+    }
+    recording->addProcessData(curves);
+    return recording;
+}
+
 } // namespace
 
 class TestProjects : public QObject
@@ -77,6 +118,8 @@ private slots:
     void tempFileLinksAreNotFollowed();
     void lastStationField_data();
     void lastStationField();
+    void declinedRecalculationShowsNoOtherStation_data();
+    void declinedRecalculationShowsNoOtherStation();
 
 private:
     std::unique_ptr<AppFolder> folder;
@@ -342,6 +385,59 @@ void TestProjects::lastStationField()
     window.onSlotLoadLastLineStationNum(7, station);
     QCOMPARE(window.findChild<QLineEdit *>("lineEdit_LineNum")->text(), QStringLiteral("7"));
     QCOMPARE(window.findChild<QLineEdit *>("lineEdit_StationNum")->text(), shown);
+}
+
+void TestProjects::declinedRecalculationShowsNoOtherStation_data()
+{
+    QTest::addColumn<QList<int>>("channels"); // of the second station, E0 damaged
+    QTest::addColumn<QList<double>>("drawn");
+    QTest::newRow("its only curve damaged") << QList<int>{0} << QList<double>{};
+    QTest::newRow("an undamaged curve beside") << QList<int>{0, 1} << QList<double>{300};
+    QTest::newRow("no curve stored, none computed") << QList<int>{} << QList<double>{};
+}
+
+// Station 100 shown, then station 200 whose stored E0 curve is damaged; the operator declines the
+// recalculation: the view shows station 200's undamaged curves only, never station 100's. A station
+// without curves, whose recalculation fails here (its files are missing), shows none either.
+void TestProjects::declinedRecalculationShowsNoOtherStation()
+{
+    QFETCH(QList<int>, channels);
+    QFETCH(QList<double>, drawn);
+    const QString path = makeProject(folder->path(), "curves");
+    {
+        LibHORM store;
+        QVERIFY(store.openSqlite(path));
+        ProjectBuilder builder(store);
+        Data_Line *line = builder.addLine(5);
+        addCurves(builder, builder.addStation(line, 100), {0}, 100);
+        Data_SampleData *damaged = addCurves(builder, builder.addStation(line, 200), channels, 300);
+        if (!channels.isEmpty()) {
+            Data_ProcessData *e0 = damaged->getREF_Data_ProcessData()->at(0).object;
+            e0->setData_Impedance(e0->getData_Impedance().left(50));
+            QVERIFY(e0->updateRow());
+        }
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openProject(path);
+    auto *tree = window.findChild<DataModel_Index *>();
+    tree->expandAll();
+    QTreeWidgetItem *line = tree->topLevelItem(0);
+    QVERIFY(line && line->childCount() == 2);
+
+    TreeClicks::doubleClick(tree, line->child(0));
+    QCOMPARE(drawnResistivities(window), QList<double>{100});
+    const int asked = prompt->count();
+    prompt->expectNo();
+    TreeClicks::doubleClick(tree, line->child(1));
+    if (!channels.isEmpty()) {
+        QCOMPARE(prompt->count(), asked + 1);
+        QVERIFY2(prompt->last().text.contains(QString::fromUtf8("存储的阻抗数据已损坏")), qPrintable(prompt->last().text));
+    }
+    tree->waitForCalculations();
+    QCoreApplication::processEvents();
+    QCOMPARE(drawnResistivities(window), drawn);
 }
 
 QTEST_MAIN(TestProjects)

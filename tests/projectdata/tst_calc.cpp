@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,24 +22,31 @@ QByteArray flatTable(double amplitude)
     return text;
 }
 
-// int32 counts: noise on the magnetic channels, the electric ones proportional to their partner.
-void writeSeries(const QString &folder, const QString &prefix, int samples)
+// int32 counts by channel tag: noise on the magnetic channels, the electric ones proportional to
+// their partner.
+QMap<QString, QVector<qint32>> syntheticSeries(int samples)
 {
-    QVector<qint32> hx(samples), hy(samples);
+    QVector<qint32> hx(samples), hy(samples), e0(samples), e1(samples);
     QRandomGenerator random(7);
     for (int i = 0; i < samples; ++i) {
         hx[i] = qint32(random.bounded(20000) - 10000);
         hy[i] = qint32(random.bounded(20000) - 10000);
-    }
-    const QList<QPair<QString, QVector<qint32>>> channels = {{"Hx", hx}, {"Hy", hy}};
-    QVector<qint32> e0(samples), e1(samples);
-    for (int i = 0; i < samples; ++i) {
         e0[i] = 3 * hy[i];
         e1[i] = -3 * hx[i];
     }
-    for (const auto &c : channels + QList<QPair<QString, QVector<qint32>>>{{"E0", e0}, {"E1", e1}})
-        TestFiles::write(folder + "/" + prefix + c.first + "_4000Hz_1.ats",
-                         QByteArray(reinterpret_cast<const char *>(c.second.constData()), samples * 4));
+    return {{"Hx", hx}, {"Hy", hy}, {"E0", e0}, {"E1", e1}};
+}
+
+QByteArray bytesOf(const QVector<qint32> &counts)
+{
+    return QByteArray(reinterpret_cast<const char *>(counts.constData()), counts.size() * 4);
+}
+
+void writeSeries(const QString &folder, const QString &prefix, int samples)
+{
+    const QMap<QString, QVector<qint32>> series = syntheticSeries(samples);
+    for (auto c = series.cbegin(); c != series.cend(); ++c)
+        TestFiles::write(folder + "/" + prefix + c.key() + "_4000Hz_1.ats", bytesOf(c.value()));
 }
 
 } // namespace
@@ -65,12 +73,15 @@ private slots:
     void recalculationShownOnlyWhileItsStationIsChosen();
     void recalculationKeepsTheLineConversion();
     void recalculationCutShortKeepsNothing();
+    void recalculationOverDeadChannelsKeepsTheStoredCurves_data();
+    void recalculationOverDeadChannelsKeepsTheStoredCurves();
 
 private:
     // Saves one recording of the task's channels on line 5 at the station.
     void saveRecording(const QString &channels, double station, int rate = 4000, int group = 1);
     // Recalculates the station at row of line 5 through its menu and waits for the result.
     void recalculateThroughTheMenu(int row);
+    void writeCalibrationTables();
     SampleInfo syntheticRecording(int mode);
     std::unique_ptr<RunFixture> f;
 };
@@ -114,7 +125,7 @@ void TestCalc::partners()
     QCOMPARE(found, partners);
 }
 
-SampleInfo TestCalc::syntheticRecording(int mode)
+void TestCalc::writeCalibrationTables()
 {
     const QString calibration = appDirPath + "/InputCalibration";
     const QString gains = appDirPath + "/GainCalibration/123/Low-H";
@@ -125,6 +136,11 @@ SampleInfo TestCalc::syntheticRecording(int mode)
     TestFiles::write(calibration + "/Electrode.TXT", flatTable(1)); // the extension in any case
     for (const char *table : {"Ex-40", "Ey-40", "Hx-1", "Hy-1"})
         TestFiles::write(gains + "/" + table + ".txt", flatTable(QByteArray(table).endsWith("40") ? 40 : 1));
+}
+
+SampleInfo TestCalc::syntheticRecording(int mode)
+{
+    writeCalibrationTables();
     writeSeries(f->dir.path(), "123_Vector_Line5_Station100_", 4000 * 10);
     SampleInfo recording = RunFixture::task(mode, "Hx,Hy,E0,E1");
     recording.MachineID = 123;
@@ -174,7 +190,11 @@ void TestCalc::unusableFilesAreNamed_data()
     QTest::addColumn<QByteArray>("bytes"); // "missing": the file is removed
     QTest::addColumn<QString>("notice");
     const QString series = "<dir>/123_Vector_Line5_Station100_E0_4000Hz_1.ats";
-    QTest::newRow("channel file missing") << series << QByteArray("missing") << "增益文件缺失!\n" + series + " 不存在\n";
+    const QString magnetic = "<dir>/123_Vector_Line5_Station100_Hy_4000Hz_1.ats";
+    QTest::newRow("electric channel file missing") << series << QByteArray("missing")
+                                                   << "通道文件缺失!\n" + series + " 不存在\n";
+    QTest::newRow("magnetic channel file missing") << magnetic << QByteArray("missing")
+                                                   << "通道文件缺失!\n" + magnetic + " 不存在";
     QTest::newRow("sensor table of one row") << "<app>/InputCalibration/Coil-Hy.txt"
                                              << QByteArray("Frequency(Hz) Amplitude Phase(deg)\n1 1 0\n")
                                              << "校准文件无法使用：<app>/InputCalibration/Coil-Hy.txt";
@@ -486,6 +506,48 @@ void TestCalc::recalculationCutShortKeepsNothing()
     QCOMPARE(f->sql(storedCurves), before);
     f->doubleClick(f->stationItem(0));
     QCOMPARE(firstResistivity(curves), 100.0);
+}
+
+void TestCalc::recalculationOverDeadChannelsKeepsTheStoredCurves_data()
+{
+    QTest::addColumn<QString>("dead"); // the channels whose counts are replaced by one value
+    QTest::addColumn<qint32>("count");
+    QTest::addColumn<bool>("stored"); // whether the recalculated curves replace the stored ones
+    QTest::newRow("measured channels") << QString() << qint32(0) << true;
+    QTest::newRow("electrodes at a constant offset") << "E0,E1" << qint32(-52000) << false;
+    QTest::newRow("electric amplifiers pegged") << "E0,E1" << std::numeric_limits<qint32>::max() << false;
+    QTest::newRow("coils disconnected") << "Hx,Hy" << qint32(311) << false;
+}
+
+// Recalculated from a station's own files with the real processing: channels that measured
+// nothing give no curve, the operator is told, and the stored curves stay.
+void TestCalc::recalculationOverDeadChannelsKeepsTheStoredCurves()
+{
+    QFETCH(QString, dead);
+    QFETCH(qint32, count);
+    QFETCH(bool, stored);
+    saveRecording("Hx,Hy,E0,E1", 100);
+    writeCalibrationTables();
+    const int samples = 4000 * 10;
+    const QMap<QString, QVector<qint32>> series = syntheticSeries(samples);
+    const QDir station(f->dataDir() + "/Line 5/Station 100");
+    const QStringList files = station.entryList({"*.ats"}, QDir::Files);
+    QCOMPARE(files.size(), 4);
+    for (const QString &file : files) {
+        for (auto c = series.cbegin(); c != series.cend(); ++c) {
+            if (file.contains(c.key()))
+                QVERIFY(TestFiles::write(station.filePath(file), bytesOf(dead.contains(c.key())
+                                                                             ? QVector<qint32>(samples, count)
+                                                                             : c.value())));
+        }
+    }
+    const QString before = f->sql(storedCurves);
+    QSignalSpy notices(f->tree.get(), &DataModel_Index::snackMessage);
+    f->tree->setImpedanceCalculator(nullptr);
+    recalculateThroughTheMenu(0);
+    QCOMPARE(f->sql(storedCurves) != before, stored);
+    const bool failed = notices.contains({QString::fromUtf8("当前采样率阻抗图计算失败")});
+    QCOMPARE(failed, !stored);
 }
 
 QTEST_MAIN(TestCalc)
