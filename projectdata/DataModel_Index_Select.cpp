@@ -57,10 +57,13 @@ void DataModel_Index::selectItem(int lineRow, int stationRow, int recordingRow)
     HORM_Collection<Data_SampleData> *recordings = station.object->getREF_Data_SampleData();
     if (!recordings)
         return;
-    // A station without recordings shows nothing.
+    // A station without recordings shows nothing, nor the curves of the station shown before.
     HORM_CollectionItem<Data_SampleData> recording = recordings->at(recordingRow == -1 ? 0 : recordingRow);
-    if (recording.isNull())
+    if (recording.isNull()) {
+        if (recordingRow == -1)
+            emit showProcessData({}, {}, {});
         return;
+    }
     const SampleInfo info = recording.object->getSampleInfo();
     if (!recording.object->rowDamage().isEmpty())
         emit snackMessage(recording.object->rowDamage());

@@ -389,18 +389,22 @@ void TestProjects::lastStationField()
 
 void TestProjects::declinedRecalculationShowsNoOtherStation_data()
 {
+    QTest::addColumn<bool>("recorded"); // the second station has a recording
     QTest::addColumn<QList<int>>("channels"); // of the second station, E0 damaged
     QTest::addColumn<QList<double>>("drawn");
-    QTest::newRow("its only curve damaged") << QList<int>{0} << QList<double>{};
-    QTest::newRow("an undamaged curve beside") << QList<int>{0, 1} << QList<double>{300};
-    QTest::newRow("no curve stored, none computed") << QList<int>{} << QList<double>{};
+    QTest::newRow("its only curve damaged") << true << QList<int>{0} << QList<double>{};
+    QTest::newRow("an undamaged curve beside") << true << QList<int>{0, 1} << QList<double>{300};
+    QTest::newRow("no curve stored, none computed") << true << QList<int>{} << QList<double>{};
+    QTest::newRow("no recording") << false << QList<int>{} << QList<double>{};
 }
 
 // Station 100 shown, then station 200 whose stored E0 curve is damaged; the operator declines the
 // recalculation: the view shows station 200's undamaged curves only, never station 100's. A station
-// without curves, whose recalculation fails here (its files are missing), shows none either.
+// without curves, whose recalculation fails here (its files are missing), or without recordings
+// shows none either.
 void TestProjects::declinedRecalculationShowsNoOtherStation()
 {
+    QFETCH(bool, recorded);
     QFETCH(QList<int>, channels);
     QFETCH(QList<double>, drawn);
     const QString path = makeProject(folder->path(), "curves");
@@ -410,7 +414,8 @@ void TestProjects::declinedRecalculationShowsNoOtherStation()
         ProjectBuilder builder(store);
         Data_Line *line = builder.addLine(5);
         addCurves(builder, builder.addStation(line, 100), {0}, 100);
-        Data_SampleData *damaged = addCurves(builder, builder.addStation(line, 200), channels, 300);
+        Data_Station *second = builder.addStation(line, 200);
+        Data_SampleData *damaged = recorded ? addCurves(builder, second, channels, 300) : nullptr;
         if (!channels.isEmpty()) {
             Data_ProcessData *e0 = damaged->getREF_Data_ProcessData()->at(0).object;
             e0->setData_Impedance(e0->getData_Impedance().left(50));
