@@ -334,6 +334,9 @@ private:
     int dataComIntervalMs = DataComRetry::intervalMs;
     DataComRetry dataComRetry;
     MachineStatus lastMachineStatus;
+    // It came while this window's own work kept the instrument busy: it tells nothing of a
+    // stranger's run.
+    bool lastStatusOfOwnWork = false;
     bool connecting = false;
     QTimer *connectWatch = nullptr; // an attempt that never connects is given up
     int connectWaitMs = 10000;

@@ -217,6 +217,7 @@ void MainWindow::onSlotProjectConfiged()
 void MainWindow::onSlotMachineStatus(void *status)
 {
     std::memcpy(&lastMachineStatus, status, sizeof(MachineStatus));
+    lastStatusOfOwnWork = runPhase.explainsBusyInstrument();
     unansweredPolls = 0;
     const StatusErrorBits bits = statusErrorBits(stickyErrorBits, lastMachineStatus);
     stickyErrorBits = bits.stickyBits;
@@ -295,11 +296,14 @@ void MainWindow::askToStopForeignRun()
 }
 
 // A start clicked while the instrument is known busy with such a run offers the stop again (a
-// run ended here when the connection was lost is stopped without asking).
+// run ended here when the connection was lost is stopped without asking). Known busy means by a
+// report that came after this window's own run ended; after a busy report of that run the start
+// goes on, and the status it asks for decides.
 bool MainWindow::offerStopBeforeStart()
 {
     if (!connected || leftRunStopping || runLeftOnInstrument || offlineGroupsGoOn
-        || lastMachineStatus.workStatus != busyWorkStatus || runPhase.explainsBusyInstrument())
+        || lastMachineStatus.workStatus != busyWorkStatus || lastStatusOfOwnWork
+        || runPhase.explainsBusyInstrument())
         return false;
     askToStopForeignRun();
     return true;

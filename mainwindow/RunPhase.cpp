@@ -45,7 +45,7 @@ bool RunPhase::isRun() const
 
 bool RunPhase::explainsBusyInstrument() const
 {
-    if (isRun() || current == ReadBack || current == Maintenance)
+    if (isRun() || current == SaveChoice || current == ReadBack || current == Maintenance)
         return true;
     return step != NoGroup && step != StartAsked;
 }

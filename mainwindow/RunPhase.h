@@ -71,8 +71,9 @@ public:
     // The work state (WorkState) of the phase.
     int workState() const;
     bool isRun() const;
-    // A busy instrument works for this window: a run, a read-back, a deletion or format, or a
-    // start sent and not yet confirmed. Otherwise it runs what the window did not start.
+    // A busy instrument works for this window: a run (until it is saved or discarded: its last
+    // reports may still come), a read-back, a deletion or format, or a start sent and not yet
+    // confirmed. Otherwise it runs what the window did not start.
     bool explainsBusyInstrument() const;
     // A run's start waits for an idle status report, or for the groups answer that follows it.
     bool startWaits() const { return step == StartAsked; }

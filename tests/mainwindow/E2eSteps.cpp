@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -148,6 +151,29 @@ QList<QByteArray> filesUnder(const QString &folder, const QString &pattern)
         files << file.readAll();
     }
     return files;
+}
+
+QStringList databaseStations(const QString &path)
+{
+    QStringList stations;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-check");
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {db.lastError().text()};
+        QSqlQuery query(db);
+        query.exec("SELECT l.LineName, s.StationNum, s.SampleNumbers, group_concat(d.SampleDataNum || ' ' || "
+                   "d.SampleRate, ', ') FROM Data_SampleData d JOIN Data_Station s ON d.Data_StationID = s.ID "
+                   "JOIN Data_Line l ON s.Data_LineID = l.ID GROUP BY s.ID ORDER BY s.StationNum");
+        while (query.next())
+            stations << QString("%1 %2 %3: %4")
+                            .arg(query.value(0).toInt())
+                            .arg(query.value(1).toDouble())
+                            .arg(query.value(2).toInt())
+                            .arg(query.value(3).toString());
+    }
+    QSqlDatabase::removeDatabase("e2e-check");
+    return stations;
 }
 
 SimStoredGroup storedGroup(const SimStationKey &key, int startTime, int mode, const GroupSize &size)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSemaphore>
 #include <QString>
+#include <QStringList>
 
 class E2eFixture;
 class MainWindow;
@@ -49,6 +50,9 @@ bool waitForSaveChoice(MainWindow &window);
 void addFault(E2eFixture &fixture, const QString &rule);
 // Contents of the files matching the pattern anywhere under the folder.
 QList<QByteArray> filesUnder(const QString &folder, const QString &pattern);
+// "line station groups: group rate, ..." of every station in the project database, read through
+// a connection of its own.
+QStringList databaseStations(const QString &path);
 
 // The real calculation, each one held until released (or for at most 30 s).
 class HeldCalculator : public ImpedanceCalculator

@@ -14,9 +14,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,31 +41,6 @@ QList<QByteArray> distinctFiles(const QString &folder)
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
-}
-
-// "line station groups: group rate, ..." of every station in the project database, read through
-// a connection of its own.
-QStringList databaseStations(const QString &path)
-{
-    QStringList stations;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-check");
-        db.setDatabaseName(path);
-        if (!db.open())
-            return {db.lastError().text()};
-        QSqlQuery query(db);
-        query.exec("SELECT l.LineName, s.StationNum, s.SampleNumbers, group_concat(d.SampleDataNum || ' ' || "
-                   "d.SampleRate, ', ') FROM Data_SampleData d JOIN Data_Station s ON d.Data_StationID = s.ID "
-                   "JOIN Data_Line l ON s.Data_LineID = l.ID GROUP BY s.ID ORDER BY s.StationNum");
-        while (query.next())
-            stations << QString("%1 %2 %3: %4")
-                            .arg(query.value(0).toInt())
-                            .arg(query.value(1).toDouble())
-                            .arg(query.value(2).toInt())
-                            .arg(query.value(3).toString());
-    }
-    QSqlDatabase::removeDatabase("e2e-check");
-    return stations;
 }
 
 // The station's "config.ini" rows of recordings: the lines after its three heading lines.

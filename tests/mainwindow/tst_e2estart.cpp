@@ -87,6 +87,7 @@ private slots:
     void projectConfigurationResentUntilConfirmed();
     void startChecks_data();
     void startChecks();
+    void statusAfterTheRunDecidesTheNextStart();
     void trialRunEndsByItself();
     void offlineRunEndsAfterItsFirstGroup();
     void overWaterRunRepeatsUntilStopped();
@@ -309,6 +310,34 @@ void TestE2eStart::startChecks()
     QCOMPARE(received(AMT_CMD_SAMPLE_GROUPS_NUM), 0);
     QCOMPARE(received(AMT_CMD_SAMPLE_START), 0);
     QCOMPARE(fixture->promptTexts(), start.texts);
+}
+
+// Busy reports that come before the run is saved are the run's own and ask nothing. A start
+// clicked at once after the save asks for the status; a busy answer to it tells of a stranger's
+// run: its stop is offered and the start dropped.
+void TestE2eStart::statusAfterTheRunDecidesTheNextStart()
+{
+    AMTSimulator &sim = fixture->simulator();
+    MainWindow window;
+    QVERIFY(connectForStations(window));
+    QSignalSpy over(&window, &MainWindow::sampleOver);
+    button(window, "tbtnStartSample")->click();
+    QVERIFY(over.wait(10000));
+    QVERIFY(waitForSaveChoice(window));
+    sim.settings().reportedWorkStatus = 1;
+    QVERIFY(waitForReports(window, 2));
+    QCOMPARE(fixture->promptTexts(), QStringList());
+
+    button(window, "tbtnSave")->click();
+    button(window, "tbtnStartSample")->click();
+    QCOMPARE(fixture->promptTexts(), QStringList());
+    QTRY_COMPARE(fixture->promptTexts(), QStringList({foreignRunStopQuestion()}));
+    sim.settings().reportedWorkStatus = -1;
+    QVERIFY(waitForReports(window));
+    QCOMPARE(received(AMT_CMD_SAMPLE_GROUPS_NUM), 1);
+    QCOMPARE(received(AMT_CMD_SAMPLE_START), 1);
+    QCOMPARE(received(AMT_CMD_SAMPLE_STOP), 0);
+    QCOMPARE(fixture->promptTexts(), QStringList({foreignRunStopQuestion()}));
 }
 
 // A trial run is online whatever the task dialog says, shortened, stored under the trial line,

@@ -33,6 +33,7 @@ private slots:
     void expectedRepliesByPhaseAndStep_data();
     void expectedRepliesByPhaseAndStep();
     void theSaveChoiceStillWaitsForItsLastGroup();
+    void busyReportsOfThisWindowsWork();
     void aStartInFlightForbidsWhatARunForbids();
 };
 
@@ -128,6 +129,20 @@ void TestRunPhase::theSaveChoiceStillWaitsForItsLastGroup()
     QVERIFY(runPhase.expects(RunPhase::TransferOver));
     runPhase.enter(RunPhase::Idle);
     QCOMPARE(runPhase.groupStep(), RunPhase::NoGroup);
+}
+
+// A busy instrument works for this window from the start sent to the save or discard of the run
+// (its last reports may come in the save choice), in a read-back and in maintenance; with nothing
+// on, or a start only waiting for the status, it runs a stranger's run.
+void TestRunPhase::busyReportsOfThisWindowsWork()
+{
+    const Row own{0, 0, 1, 1, 1, 1, 1, 1, 1};
+    for (int phase = 0; phase < RunPhase::PhaseCount; ++phase) {
+        QVERIFY2(inPhase(phase).explainsBusyInstrument() == bool(own[phase]),
+                 qPrintable(RunPhase::name(RunPhase::Phase(phase))));
+    }
+    QVERIFY(!inPhase(RunPhase::Idle, RunPhase::StartAsked).explainsBusyInstrument());
+    QVERIFY(inPhase(RunPhase::Idle, RunPhase::StartSent).explainsBusyInstrument());
 }
 
 // From the click to the start notification the project is idle, but nothing that a run forbids
