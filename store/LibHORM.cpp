@@ -226,6 +226,7 @@ bool LibHORM::createTable(const QMetaObject *meta)
         return false;
     registerClassInfo(meta);
     const QString table = QString::fromLatin1(meta->className());
+    absentColumns.remove(table);
     QString keyName;
     QString keyType;
     getKeyInfo(table, keyName, keyType);
@@ -237,16 +238,17 @@ bool LibHORM::createTable(const QMetaObject *meta)
         return execInTransaction(createTableSql(meta));
     // The key column leads the table and takes no part in the comparison.
     const int skip = keyName.isEmpty() ? 0 : 1;
-    const bool upgraded = upgradeTable(table, wanted, {existing.names.mid(skip), existing.types.mid(skip)});
-    leaveOutMissingColumns(table);
-    return upgraded;
+    const TableColumns present{existing.names.mid(skip), existing.types.mid(skip)};
+    if (upgradeTable(table, wanted, present))
+        return true;
+    leaveOutMissingColumns(table, present.names);
+    return false;
 }
 
 // A table of an earlier version on a file that cannot be written keeps its columns: the rows are
 // read without the ones it lacks.
-void LibHORM::leaveOutMissingColumns(const QString &table)
+void LibHORM::leaveOutMissingColumns(const QString &table, const QStringList &present)
 {
-    const QStringList present = probeTable(table).names;
     QStringList &names = columnNames[table];
     QStringList &types = columnTypes[table];
     QStringList &absent = absentColumns[table];

@@ -88,7 +88,7 @@ private:
     TableColumns probeTable(const QString &table) const;
     bool execInTransaction(const QStringList &statements);
     bool upgradeTable(const QString &table, const TableColumns &wanted, const TableColumns &existing);
-    void leaveOutMissingColumns(const QString &table);
+    void leaveOutMissingColumns(const QString &table, const QStringList &present);
     void releaseConnection();
 
     QString connectionName;
