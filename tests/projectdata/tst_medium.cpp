@@ -406,11 +406,14 @@ void TestMedium::readOnlyMediumOpensForViewing()
     QCOMPARE(f.prompt.last().text, refusal);
     QVERIFY(!f.tree->convertLineDirectionYToX(0));
     QCOMPARE(f.prompt.last().text, refusal);
-    const int asked = f.prompt.count();
-    f.menuAction(f.stationItem(0), QString::fromUtf8("重新计算阻抗图"))->trigger();
-    f.tree->waitForCalculations();
-    QCOMPARE(f.prompt.count(), asked + 1);
-    QCOMPARE(f.prompt.last().text, refusal);
+    // From the menu: refused before a number is asked for.
+    for (const char *action : {"点号重命名", "重新计算阻抗图"}) {
+        const int asked = f.prompt.count();
+        f.menuAction(f.stationItem(0), QString::fromUtf8(action))->trigger();
+        f.tree->waitForCalculations();
+        QCOMPARE(f.prompt.count(), asked + 1);
+        QCOMPARE(f.prompt.last().text, refusal);
+    }
     QCOMPARE(tables(f), before);
     QCOMPARE(f.listing(f.projectDir()), files);
 }
