@@ -245,6 +245,7 @@ private:
 
     // Run
     bool refuseUnlessIdle();
+    bool refuseUnwritableProject();
     void startSampleRun(bool preSample);
     bool passesStartChecks(bool preSample);
     bool refuseRunStations(const LineStationEntry &entry);

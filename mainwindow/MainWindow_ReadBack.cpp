@@ -97,6 +97,8 @@ void MainWindow::onSlotExportDataAction()
                                  tr("请确认工程是否处于打开状态！请打开工程/新建工程后再进行操作！"));
         return;
     }
+    if (refuseUnwritableProject())
+        return;
     clearDataViews();
     dataModelIndex->clearTempSampleData();
     libCom->sendGetDiskSpaceFile();

@@ -35,8 +35,19 @@ void MainWindow::onSlotPreSampleDataAction()
 
 void MainWindow::onSlotStartSampleAction()
 {
-    if (!refuseUnlessIdle())
+    if (!refuseUnwritableProject() && !refuseUnlessIdle())
         startSampleRun(false);
+}
+
+// A run that could not be saved is not started: nothing is sent to the instrument. A trial run
+// stores nothing in the project and goes on.
+bool MainWindow::refuseUnwritableProject()
+{
+    const QString refusal = projectOpened ? dataModelIndex->writeRefusal() : QString();
+    if (refusal.isEmpty())
+        return false;
+    OperatorPrompt::critical(nullptr, tr("提醒"), refusal);
+    return true;
 }
 
 // A click while a run, a read-back or an unsaved run is on would overwrite its record.

@@ -54,6 +54,10 @@ public:
     bool loadProject(LibHORM *store);
     // Empties the tree, releases the entities and channel file objects, then deletes the store.
     void closeProject();
+    // Why the open project cannot be changed (its medium cannot be written, or its database could
+    // not be brought to this version's format): no run is saved, nothing renamed or recalculated.
+    // Empty when it can, or when no project is open.
+    QString writeRefusal() const;
     // True when the project has no line, or no project is open.
     bool isProjectEmpty();
     // Every recording the project holds (instrument, line, station, task, start time), in tree order.
@@ -183,6 +187,13 @@ private:
     void reportReadFailure();
     static QString cutOffOnReadOnlyMedium();
     bool hotJournalLeft() const;
+    void noteWhetherWritable();
+    QStringList missingColumns() const;
+    void tellReadOnlyOpening();
+    QString unwritablePlaceText() const;
+    QString mediumLostText() const;
+    bool mediumWritable() const;
+    bool reattachMedium(QString *reason);
     QTreeWidgetItem *lineItem(Data_Line *line, double &lastStation);
     QTreeWidgetItem *stationItem(int lineNum, Data_Station *station);
     Data_Project *projectRow();
@@ -221,7 +232,7 @@ private:
     bool saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collection<Data_Station> *stations, const RunPiece &piece,
                              const StationSampleInfo &record, RunSaveJournal &journal, QString *failure);
     QString journalWriteFailure() const;
-    bool refuseSave(QString *reason, const QString &failure) const;
+    bool refuseSave(QString *reason, const QString &failure);
     Data_Project *projectWithId(const QString &projectId);
     Data_Line *findOrAddLine(Data_Project *project, int lineNum, QTreeWidgetItem **item);
     HORM_CollectionItem<Data_Station> findOrAddStation(QTreeWidgetItem *lineItem, HORM_Collection<Data_Station> *stations,
@@ -254,6 +265,13 @@ private:
     LibHORM *store = nullptr;
     // Held from the opening of the project until it is closed (none on a read-only folder).
     ProjectLock projectLock;
+    // See writeRefusal.
+    QString readOnlyReason;
+    // The opening already told that the project's place cannot be written.
+    bool readOnlyTold = false;
+    // A save failed because the project's medium went away or could not be written: the next
+    // save opens the database again on the file then there.
+    bool mediumLost = false;
     HORM_Collection<Data_Project> *projectCollection = nullptr;
     Dialog_NewProject *newProjectDialog = nullptr;
     ChannelFileRegistry channelFiles;

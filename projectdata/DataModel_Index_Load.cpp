@@ -57,14 +57,18 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
         return false;
     store = newStore;
     ++projectGeneration;
+    readOnlyTold = false;
+    mediumLost = false;
     ProjectConfig config;
     if (nameFitsFileSystem() && lockProject() && passesQuickCheck() && openTables() && (recoverUnderLock(), readProjectHeader(config))
         && fillTreeReadably()) {
+        noteWhetherWritable();
         QDir().mkpath(dataDir);
         restoreProjectConfigFile(config);
         emit signalLoadProjectConfig(config);
         emitLastLineStation();
         emit signalModelChange();
+        tellReadOnlyOpening();
         connect(store, &LibHORM::readFailed, this, &DataModel_Index::reportReadFailure, Qt::QueuedConnection);
         return true;
     }
@@ -73,6 +77,7 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
     projectCollection = nullptr;
     channelFiles.clear();
     projectLock.release();
+    readOnlyReason.clear();
     store = nullptr;
     return false;
 }
@@ -145,8 +150,10 @@ void DataModel_Index::recoverUnderLock()
 {
     if (projectLock.isLocked())
         recoverInterruptedChange();
-    else if (QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
+    else if (QFileInfo::exists(ProjectJournal::pathIn(projectDir))) {
         OperatorPrompt::warning(nullptr, tr("提示"), cutOffOnReadOnlyMedium());
+        readOnlyTold = true;
+    }
 }
 
 // A database journal the crash left cannot be played back where nothing can be written, and the
@@ -160,6 +167,53 @@ QString DataModel_Index::cutOffOnReadOnlyMedium()
 {
     return tr("工程在写入时被中断，而它所在的位置不能写入，无法在这里恢复。\n"
               "请在可写入的位置打开工程（复制到本机硬盘，或取消介质的写保护），打开时会自动恢复，数据没有丢失。");
+}
+
+// A project whose place cannot be written opens for viewing and export: SQLite opened the file
+// for reading only, or no lock file could be made beside it. So does one whose tables could not be
+// completed to this version's columns: a recording saved without them would pass for an older one.
+void DataModel_Index::noteWhetherWritable()
+{
+    readOnlyReason.clear();
+    const QStringList missing = missingColumns();
+    if (!projectLock.isLocked() || store->isReadOnly())
+        readOnlyReason = unwritablePlaceText();
+    else if (!missing.isEmpty())
+        readOnlyReason = tr("工程数据库无法升级到本版本的格式（缺少%1）：工程只能查看和导出，不能采集、保存或修改。\n"
+                            "请检查工程所在磁盘的空间和文件权限后重新打开工程。")
+                             .arg(missing.join(QStringLiteral("、")));
+}
+
+QString DataModel_Index::unwritablePlaceText() const
+{
+    return tr("工程所在的位置（%1）不能写入（介质设了写保护，或是只读的共享文件夹）：工程只能查看和导出，"
+              "不能采集、读回、保存或修改点线号。\n"
+              "需要这些操作时，请取消写保护，或把工程复制到可写入的位置，再重新打开工程。")
+        .arg(QDir::toNativeSeparators(projectDir));
+}
+
+void DataModel_Index::tellReadOnlyOpening()
+{
+    if (readOnlyReason.isEmpty() || readOnlyTold)
+        return;
+    QString text = tr("工程以只读方式打开。\n%1").arg(readOnlyReason);
+    if (!missingColumns().isEmpty())
+        text += tr("\n工程是旧版本保存的，在可写入的位置打开时会自动升级。");
+    OperatorPrompt::warning(nullptr, tr("提示"), text);
+}
+
+// The columns of this version that the project's tables lack and could not be given.
+QStringList DataModel_Index::missingColumns() const
+{
+    QStringList missing;
+    for (const QMetaObject *meta : entityClasses)
+        missing += store->missingColumns(tableOf(meta));
+    return missing;
+}
+
+QString DataModel_Index::writeRefusal() const
+{
+    return store ? readOnlyReason : QString();
 }
 
 // Creates or upgrades the tables of a project database, or of the one the new-project dialog
@@ -347,4 +401,6 @@ void DataModel_Index::closeProject()
     delete store;
     store = nullptr;
     projectLock.release();
+    readOnlyReason.clear();
+    mediumLost = false;
 }

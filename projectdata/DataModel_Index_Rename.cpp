@@ -70,6 +70,12 @@ void DataModel_Index::openRenameEditor()
 {
     if (!clickedItem)
         return;
+    // Refused before a number is asked for.
+    if (!readOnlyReason.isEmpty()) {
+        clickedItem = nullptr;
+        refuseRename(nullptr, QString(), tr("提醒"), readOnlyReason);
+        return;
+    }
     const bool station = selectedStationRow >= 0;
     const QString kind = station ? tr("点") : tr("线");
     const QString title = tr("修改%1号").arg(kind);
@@ -114,6 +120,8 @@ bool DataModel_Index::renameLineOrStation(double newNumber)
     Data_Line *line = selectedLine(&item);
     if (!line)
         return false;
+    if (!readOnlyReason.isEmpty())
+        return refuseRename(nullptr, QString(), tr("提醒"), readOnlyReason);
     if (!qIsFinite(newNumber) || newNumber < minimumNumber || newNumber > maximumNumber)
         return refuseRename(nullptr, QString(), tr("提醒"),
                             tr("编号须在%1到%2之间！").arg(minimumNumber).arg(maximumNumber));
@@ -268,6 +276,10 @@ bool DataModel_Index::convertLineDirectionYToX(int lineRow)
     HORM_Collection<Data_Station> *stations = stationsOfLine(lineRow, &lineName);
     if (!stations)
         return false;
+    if (!readOnlyReason.isEmpty()) {
+        OperatorPrompt::information(nullptr, tr("提示"), readOnlyReason);
+        return false;
+    }
     QString refusal;
     const StationOperations::Guard running(operations, operations.beginLine(StationOperations::Conversion, lineName, &refusal));
     if (!refusal.isEmpty()) {

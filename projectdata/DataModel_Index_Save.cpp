@@ -2,6 +2,7 @@
 #include "projectdata/DataModel_Index.h"
 
 #include "projectdata/DiskSpace.h"
+#include "projectdata/ProjectFolder.h"
 #include "projectdata/RunSaveJournal.h"
 #include "projectdata/StationConfigFile.h"
 #include "projectdata/RunSplitter.h"
@@ -101,7 +102,7 @@ QString describe(const SampleInfo &recording)
 bool DataModel_Index::saveStationTempSampleData(StationSampleInfo &record, StationNumAutoConfig step, int dropTasks,
                                                 QString *reason)
 {
-    if (!checkSaveable(record, reason))
+    if (!checkSaveable(record, reason) || !reattachMedium(reason))
         return false;
     if (tempSampleList.isEmpty()) {
         clearTempSampleData();
@@ -135,6 +136,8 @@ bool DataModel_Index::checkSaveable(const StationSampleInfo &record, QString *re
 {
     if (!store || !projectCollection)
         return refuse(reason, tr("没有打开的工程"));
+    if (!readOnlyReason.isEmpty())
+        return refuse(reason, readOnlyReason);
     if (tempSampleList.pendingCount() > 0)
         return refuse(reason, tr("阻抗图仍在计算，请计算完成后再保存"));
     for (int i = 0; i < tempSampleList.size(); ++i) {
@@ -181,15 +184,51 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     return refuseSave(reason, tr("保存失败，临时数据已保留：%1").arg(failure));
 }
 
-// A save cut off because the project's medium went away (a USB stick pulled) says so, whatever
-// step met it first and in whatever words; always false.
-bool DataModel_Index::refuseSave(QString *reason, const QString &failure) const
+// A save cut off because the project's medium went away (a USB stick pulled) or can no longer be
+// written says so, whatever step met it first and in whatever words; always false. The advice is
+// one the save choice allows: the run stays to be saved again.
+bool DataModel_Index::refuseSave(QString *reason, const QString &failure)
 {
-    if (QFileInfo(projectDir).isDir() && QFileInfo::exists(store->database()->databaseName()))
+    if (mediumWritable())
         return refuse(reason, failure);
-    return refuse(reason, tr("工程所在的介质（%1）无法写入，可能已被拔出或断开：数据没有保存，临时数据已保留。\n"
-                             "请接好介质，关闭并重新打开工程后再保存。")
-                              .arg(QDir::toNativeSeparators(projectDir)));
+    mediumLost = true;
+    return refuse(reason, mediumLostText());
+}
+
+// The project's folder and database are there and a file can be made beside them, or the disk is
+// only full (which the save's own words say).
+bool DataModel_Index::mediumWritable() const
+{
+    return QFileInfo(projectDir).isDir() && QFileInfo::exists(store->database()->databaseName())
+           && (ProjectFolder::canWriteIn(projectDir) || !DiskSpace::shortage(projectDir, 0).isEmpty());
+}
+
+QString DataModel_Index::mediumLostText() const
+{
+    return tr("工程所在的介质（%1）无法写入，可能已被拔出、断开或设了写保护：数据没有保存，临时数据已保留。\n"
+              "请接好介质（或取消写保护）后再点“保存”。")
+        .arg(QDir::toNativeSeparators(projectDir));
+}
+
+// The save after one the medium cut off: once the medium is back and can be written, the database
+// is opened again on the file now there, the lock taken again and the cut-off change undone, as
+// an opening would do.
+bool DataModel_Index::reattachMedium(QString *reason)
+{
+    if (!mediumLost)
+        return true;
+    if (!mediumWritable())
+        return refuse(reason, mediumLostText());
+    const QString database = store->database()->databaseName();
+    if (!store->reopen())
+        return refuse(reason, tr("工程数据库无法重新打开：%1").arg(store->engineError()));
+    QString refusal;
+    if (projectLock.acquire(database, &refusal) != ProjectLock::Result::Locked)
+        return refuse(reason, refusal.isEmpty() ? mediumLostText() : refusal);
+    mediumLost = false;
+    recoverInterruptedChange();
+    reloadTree();
+    return true;
 }
 
 // Everything that can be checked before the store is touched: the project, the folders, the files.

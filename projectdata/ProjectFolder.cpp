@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +82,12 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
         *error = reason;
     QFile::remove(temporary);
     return false;
+}
+
+bool canWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
 }
 
 bool writeProjectConfigFile(const QString &path, const ProjectConfig &config)

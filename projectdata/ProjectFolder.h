@@ -26,6 +26,9 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = n
 // Where writeWhole writes before the file is replaced: a name only this program gives, so that
 // what a cut write leaves can be told from the operator's own files beside it.
 QString temporaryFileOf(const QString &path);
+// True when a file can be made in the folder now: a real trial, since the permission bits tell
+// nothing of a write-protected medium or a read-only share, nor anything to an administrator.
+bool canWriteIn(const QString &folder);
 // Writes the file whole or not at all, replacing the file a former project may have left.
 bool writeProjectConfigFile(const QString &path, const ProjectConfig &config);
 

@@ -123,7 +123,10 @@ void HORM_Collection<T>::selectRows(const QStringList &columns, const QString &r
     if (!usable("HORM_Collection::selectRows"))
         return;
     QVector<QSqlRecord> rows;
-    const QString sql = HORM_CollectionSql::selectSql(columns, table(), rowFilter, rowOrder);
+    QStringList present = columns;
+    for (const QString &missing : store->missingColumns(table()))
+        present.removeAll(missing);
+    const QString sql = HORM_CollectionSql::selectSql(present, table(), rowFilter, rowOrder);
     const QString error = HORM_CollectionSql::readRows(*store->database(), sql, rows);
     if (!error.isEmpty()) {
         store->noteReadFailure(error);

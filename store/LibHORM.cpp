@@ -83,6 +83,19 @@ bool LibHORM::openSqlite(const QString &filePath)
     return openDatabase(QStringLiteral("QSQLITE"), filePath, QString(), QString(), QString(), 0);
 }
 
+bool LibHORM::reopen()
+{
+    if (!checkCaller(this, "LibHORM::reopen"))
+        return false;
+    db->close();
+    transactionBegun = false;
+    failure.clear();
+    if (db->open())
+        return true;
+    qWarning() << "LibHORM: cannot open" << connectionName << "again:" << db->lastError().text();
+    return false;
+}
+
 void LibHORM::releaseConnection()
 {
     if (!db)
@@ -213,6 +226,7 @@ bool LibHORM::createTable(const QMetaObject *meta)
         return false;
     registerClassInfo(meta);
     const QString table = QString::fromLatin1(meta->className());
+    absentColumns.remove(table);
     QString keyName;
     QString keyType;
     getKeyInfo(table, keyName, keyType);
@@ -224,7 +238,42 @@ bool LibHORM::createTable(const QMetaObject *meta)
         return execInTransaction(createTableSql(meta));
     // The key column leads the table and takes no part in the comparison.
     const int skip = keyName.isEmpty() ? 0 : 1;
-    return upgradeTable(table, wanted, {existing.names.mid(skip), existing.types.mid(skip)});
+    const TableColumns present{existing.names.mid(skip), existing.types.mid(skip)};
+    if (upgradeTable(table, wanted, present))
+        return true;
+    leaveOutMissingColumns(table, present.names);
+    return false;
+}
+
+// A table of an earlier version on a file that cannot be written keeps its columns: the rows are
+// read without the ones it lacks.
+void LibHORM::leaveOutMissingColumns(const QString &table, const QStringList &present)
+{
+    QStringList &names = columnNames[table];
+    QStringList &types = columnTypes[table];
+    QStringList &absent = absentColumns[table];
+    absent.clear();
+    for (int i = names.size() - 1; i >= 0; --i) {
+        if (present.contains(names.at(i)))
+            continue;
+        absent.prepend(names.takeAt(i));
+        types.removeAt(i);
+    }
+    if (!absent.isEmpty())
+        qWarning() << "LibHORM: table" << table << "is read without the columns it lacks" << absent;
+}
+
+QStringList LibHORM::missingColumns(const QString &className) const
+{
+    return absentColumns.value(className);
+}
+
+bool LibHORM::isReadOnly() const
+{
+    if (!checkCaller(this, "LibHORM::isReadOnly"))
+        return false;
+    sqlite3 *handle = sqliteHandle(*db);
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
 }
 
 LibHORM::TableColumns LibHORM::probeTable(const QString &table) const

@@ -27,6 +27,9 @@ public:
     bool openDatabase(const QString &driverName, const QString &databaseName, const QString &hostName,
                       const QString &userName, const QString &password, int port);
     bool openSqlite(const QString &filePath);
+    // Opens the same file again, as after its medium was pulled and plugged back, when the old
+    // handle reads and writes nothing any more.
+    bool reopen();
 
     // Null when no connection is open or when called from a thread that does not own it.
     QSqlDatabase *database() const;
@@ -55,6 +58,12 @@ public:
     bool getKeyInfo(const QString &className, QString &keyName, QString &keyType) const;
     bool getColumns(const QString &className, QStringList &names, QStringList &types) const;
     bool getReferences(const QString &className, QStringList &childClassNames) const;
+    // Declared columns the table lacks because createTable could not add them (a file that cannot
+    // be written): they are left out of every read and write, and their properties keep their
+    // defaults.
+    QStringList missingColumns(const QString &className) const;
+    // True when SQLite opened the file for reading only (a read-only medium or file).
+    bool isReadOnly() const;
 
     // A collection could not read its rows: the file is damaged or not what the classes expect.
     // The first failure is kept until taken; readFailed tells of each.
@@ -79,6 +88,7 @@ private:
     TableColumns probeTable(const QString &table) const;
     bool execInTransaction(const QStringList &statements);
     bool upgradeTable(const QString &table, const TableColumns &wanted, const TableColumns &existing);
+    void leaveOutMissingColumns(const QString &table, const QStringList &present);
     void releaseConnection();
 
     QString connectionName;
@@ -94,6 +104,7 @@ private:
     QMap<QString, QStringList> columnNames;
     QMap<QString, QStringList> columnTypes;
     QMap<QString, QStringList> childClasses;
+    QMap<QString, QStringList> absentColumns;
 };
 
 #endif // LIBHORM_H

@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "ReadOnlyMount.h"
 
 #include "common/AMTMessageIds.h"
 #include "common/Clock.h"
@@ -89,6 +90,7 @@ private slots:
     void startChecks();
     void statusAfterTheRunDecidesTheNextStart();
     void trialRunEndsByItself();
+    void readOnlyProjectTakesNoRun();
     void offlineRunEndsAfterItsFirstGroup();
     void overWaterRunRepeatsUntilStopped();
     void overWaterStopInFlight_data();
@@ -376,6 +378,39 @@ void TestE2eStart::trialRunEndsByItself()
 
 // An offline run transfers nothing and ends at the instrument's first group end; the idle
 // reports that follow do not end it again.
+// A project on a read-only medium: the opening says so; a run and a read-back, which would be
+// saved into it, are refused with that reason before anything is sent to the instrument; a trial
+// run, which stores nothing in the project, goes on.
+void TestE2eStart::readOnlyProjectTakesNoRun()
+{
+    ReadOnlyMount medium(QFileInfo(projectPath).absolutePath());
+    if (!medium.mounted())
+        QSKIP(qPrintable("no read-only medium to test on: " + medium.refusal()));
+    MainWindow window;
+    window.onSlotTasksSettingSureClicked({task(4000, 180, 1)});
+    QVERIFY(connectWithProject(window, projectPath, pollMs));
+    QCOMPARE(fixture->promptTexts().size(), 1);
+    const QString opening = fixture->promptTexts().first();
+    QVERIFY2(opening.contains("只读") && opening.contains("不能写入"), qPrintable(opening));
+    setLineStation(window, "8", "80");
+
+    button(window, "tbtnStartSample")->click();
+    QCOMPARE(fixture->promptTexts().size(), 2);
+    const QString refusal = fixture->promptTexts().last();
+    QVERIFY2(refusal.contains("不能写入") && opening.contains(refusal), qPrintable(refusal));
+    button(window, "tbtnExportData")->click();
+    QCOMPARE(fixture->promptTexts(), QStringList({opening, refusal, refusal}));
+    QVERIFY(waitForReports(window));
+    QCOMPARE(received(AMT_CMD_SAMPLE_GROUPS_NUM), 0);
+    QCOMPARE(received(AMT_CMD_SAMPLE_START), 0);
+    QCOMPARE(received(AMT_CMD_DISK_SPACE_FILE), 0);
+
+    button(window, "tbtnPreSampleData")->click();
+    QVERIFY(fixture->waitForCommand(AMT_CMD_UNSAVE_DATA, 1, 20000));
+    QCOMPARE(received(AMT_CMD_SAMPLE_START), 1);
+    QCOMPARE(fixture->promptTexts().size(), 3);
+}
+
 void TestE2eStart::offlineRunEndsAfterItsFirstGroup()
 {
     storeOfflineRuns();

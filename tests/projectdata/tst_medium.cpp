@@ -125,28 +125,28 @@ bool save(RunFixture &f, int group, QString *reason)
     return f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, reason);
 }
 
+// The fixture's project folder once its first run is saved and the project closed.
+QString savedAndClosed(RunFixture &fixture, bool *saved)
+{
+    QString reason;
+    *saved = save(fixture, 1, &reason);
+    fixture.tree.reset();
+    return fixture.projectDir();
+}
+
 // The fixture's project with one run saved, then moved onto a small disk of its own; closed
 // before the disk goes.
 class ProjectOnSmallDisk
 {
 public:
     explicit ProjectOnSmallDisk(int kib)
-        : disk(firstSavedAndClosed(f), kib)
+        : disk(savedAndClosed(f, &firstSaved), kib)
     {
     }
     ~ProjectOnSmallDisk() { f.tree.reset(); }
     bool firstSaved = false;
     RunFixture f;
     SmallDisk disk;
-
-private:
-    QString firstSavedAndClosed(RunFixture &fixture)
-    {
-        QString reason;
-        firstSaved = save(fixture, 1, &reason);
-        fixture.tree.reset();
-        return fixture.projectDir();
-    }
 };
 
 #define MOUNT_OR_SKIP(project)                                                                                         \
@@ -192,12 +192,15 @@ public:
         if (QFileInfo(contents).isDir() && !QFileInfo::exists(folder))
             QDir().rename(contents, folder);
     }
-    bool plugIn()
+    // Plugged in write-protected: bound, then remounted read-only.
+    bool plugIn(bool readOnly = false)
     {
+        const QByteArray mountPoint = QFile::encodeName(folder);
         plugged = QDir().mkpath(folder)
-                  && ::mount(QFile::encodeName(contents).constData(), QFile::encodeName(folder).constData(), nullptr,
-                             MS_BIND, nullptr)
+                  && ::mount(QFile::encodeName(contents).constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr)
                          == 0;
+        if (plugged && readOnly)
+            return ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
         return plugged;
     }
     bool pull()
@@ -211,6 +214,31 @@ public:
     QString refusal;
     bool plugged = false;
 };
+
+// The fixture's project with one run saved, moved onto a stick, opened again, and a second group
+// recorded; closed before the stick goes.
+class ProjectOnStick
+{
+public:
+    ProjectOnStick()
+        : stick(savedAndClosed(f, &firstSaved))
+    {
+        opened = stick.plugged && f.open() && f.record(RunFixture::task(1, "Hx,E0,E1"), 2);
+    }
+    ~ProjectOnStick() { f.tree.reset(); }
+    bool firstSaved = false;
+    bool opened = false;
+    RunFixture f;
+    Stick stick;
+};
+
+#define PLUG_OR_SKIP(project)                                                                                          \
+    do {                                                                                                               \
+        QVERIFY((project).firstSaved);                                                                                 \
+        if (!(project).stick.plugged)                                                                                  \
+            QSKIP(qPrintable("no medium to pull: " + (project).stick.refusal));                                       \
+        QVERIFY((project).opened);                                                                                     \
+    } while (false)
 
 Stick *stickToPull = nullptr;
 QByteArray pullAtStep;
@@ -233,7 +261,8 @@ private slots:
     void diskFullDuringASave();
     void diskFullDuringARename();
     void fullDiskIsNamedBeforeAChange();
-    void conversionOnAReadOnlyProject();
+    void readOnlyMediumOpensForViewing();
+    void mediumReadOnlyAfterOpening();
     void exportOnAFullDisk();
     void recalculationOnAFullDisk();
     void changeCutOffOnAReadOnlyMedium_data();
@@ -345,22 +374,74 @@ void TestMedium::fullDiskIsNamedBeforeAChange()
     QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
 }
 
-// A conversion whose writes all fail says so, and the curves stay as they were.
-void TestMedium::conversionOnAReadOnlyProject()
+// A project on a read-only medium opens for viewing, and the operator is told so. A save, a
+// rename, a conversion and a recalculation are each refused with that reason before anything is
+// written; the medium is left as it was.
+void TestMedium::readOnlyMediumOpensForViewing()
 {
     ProjectOnSmallDisk project(2048);
     MOUNT_OR_SKIP(project);
     RunFixture &f = project.f;
-    SmallDisk &disk = project.disk;
-    QVERIFY(disk.setReadOnly(true));
-    QVERIFY(f.open());
+    QVERIFY(project.disk.setReadOnly(true));
     const QString before = tables(f);
-    QVERIFY(before.contains("|1\n"));
+    const QStringList files = f.listing(f.projectDir());
 
+    QVERIFY(f.open());
+    QCOMPARE(f.prompt.count(), 1);
+    const QString refusal = f.tree->writeRefusal();
+    QVERIFY2(refusal.contains("不能写入") && refusal.contains(f.projectDir()), qPrintable(refusal));
+    QVERIFY2(f.prompt.last().text.contains("只读") && f.prompt.last().text.contains(refusal),
+             qPrintable(f.prompt.last().text));
+    QSignalSpy curves(f.tree.get(), &DataModel_Index::showProcessData);
+    f.doubleClick(f.stationItem(0));
+    QCOMPARE(curves.count(), 1);
+
+    QString reason;
+    QVERIFY(!save(f, 2, &reason));
+    QCOMPARE(reason, refusal);
+    QCOMPARE(f.tree->getTempSamples().size(), 1);
+    QVERIFY(!f.renameFirst(true, 130));
+    QCOMPARE(f.prompt.last().text, refusal);
+    QVERIFY(!f.renameFirst(false, 7));
+    QCOMPARE(f.prompt.last().text, refusal);
     QVERIFY(!f.tree->convertLineDirectionYToX(0));
-    QVERIFY2(!f.prompt.last().text.contains("成功"), qPrintable(f.prompt.last().text));
-    QVERIFY2(f.prompt.last().text.contains("readonly"), qPrintable(f.prompt.last().text));
+    QCOMPARE(f.prompt.last().text, refusal);
+    // From the menu: refused before a number is asked for.
+    for (const char *action : {"点号重命名", "重新计算阻抗图"}) {
+        const int asked = f.prompt.count();
+        f.menuAction(f.stationItem(0), QString::fromUtf8(action))->trigger();
+        f.tree->waitForCalculations();
+        QCOMPARE(f.prompt.count(), asked + 1);
+        QCOMPARE(f.prompt.last().text, refusal);
+    }
     QCOMPARE(tables(f), before);
+    QCOMPARE(f.listing(f.projectDir()), files);
+}
+
+// The medium becomes read-only after the opening (a stick pulled and plugged back write-protected,
+// a share remounted read-only): the save says so with advice the save choice allows, keeps the
+// run, and once the medium can be written again the same save goes through.
+void TestMedium::mediumReadOnlyAfterOpening()
+{
+    ProjectOnStick project;
+    PLUG_OR_SKIP(project);
+    RunFixture &f = project.f;
+    Stick &stick = project.stick;
+    QString reason;
+    QVERIFY(f.tree->writeRefusal().isEmpty());
+    QVERIFY(stick.pull() && stick.plugIn(true));
+
+    StationSampleInfo record = f.station();
+    QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
+    QVERIFY2(reason.contains("工程所在的介质") && reason.contains("再点“保存”"), qPrintable(reason));
+    for (const char *unclear : {"关闭", "Read-only file system", "project.journal"})
+        QVERIFY2(!reason.contains(QString::fromUtf8(unclear)), qPrintable(reason));
+    QCOMPARE(f.tree->getTempSamples().size(), 1);
+
+    QVERIFY(stick.pull() && stick.plugIn());
+    QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+    QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"), QString("1700000001\n1700000002"));
+    QCOMPARE(f.folderMismatch(), QString());
 }
 
 // The export folder fills while the channel files of a station are exported: every file left
@@ -512,22 +593,16 @@ void TestMedium::mediumPulledDuringASave_data()
 }
 
 // The project's stick is pulled while a save runs: the box says that the project's medium could
-// not be written, in the program's words. Plugged back and opened again, the project is as
-// before the save, and the next save succeeds.
+// not be written, in the program's words, with advice the save choice allows. Plugged back, the
+// same save goes through in the same session, after the change the pull cut off is undone.
 void TestMedium::mediumPulledDuringASave()
 {
     QFETCH(QByteArray, step);
-    RunFixture f;
+    ProjectOnStick project;
+    PLUG_OR_SKIP(project);
+    RunFixture &f = project.f;
+    Stick &stick = project.stick;
     QString reason;
-    QVERIFY(save(f, 1, &reason));
-    const QString before = tables(f);
-    const QStringList files = f.listing(f.dataDir());
-    f.tree.reset();
-    Stick stick(f.projectDir());
-    if (!stick.plugged)
-        QSKIP(qPrintable("no medium to pull: " + stick.refusal));
-    QVERIFY(f.open());
-    QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 2));
 
     stickToPull = &stick;
     pullAtStep = step;
@@ -537,19 +612,25 @@ void TestMedium::mediumPulledDuringASave()
     ProjectJournal::setStepHook(nullptr);
     QVERIFY(!stick.plugged);
     QVERIFY(!saved);
-    QVERIFY2(reason.contains("工程所在的介质") && reason.contains("无法写入"), qPrintable(reason));
-    for (const char *unclear : {"Unknown error", "disk I/O error", "project.journal"})
-        QVERIFY2(!reason.contains(unclear), qPrintable(reason));
+    QVERIFY2(reason.contains("工程所在的介质") && reason.contains("无法写入") && reason.contains("再点“保存”"),
+             qPrintable(reason));
+    for (const char *unclear : {"Unknown error", "disk I/O error", "project.journal", "关闭"})
+        QVERIFY2(!reason.contains(QString::fromUtf8(unclear)), qPrintable(reason));
     QCOMPARE(f.tree->getTempSamples().size(), 1);
+    QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
+    QVERIFY2(reason.contains("再点“保存”"), qPrintable(reason));
 
-    f.tree.reset();
     QVERIFY(stick.plugIn());
-    QVERIFY(f.open());
-    QVERIFY2(f.prompt.count() == 0 || f.prompt.last().text.contains("没有完成"), qPrintable(f.prompt.last().text));
-    QCOMPARE(f.sql("PRAGMA integrity_check"), QString("ok"));
-    QCOMPARE(tables(f), before);
-    QCOMPARE(f.listing(f.dataDir()), files);
+    QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+    QCOMPARE(f.tree->getTempSamples().size(), 0);
     QVERIFY(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())));
+    f.tree.reset();
+    const int asked = f.prompt.count();
+    QVERIFY(f.open());
+    QCOMPARE(f.prompt.count(), asked);
+    QCOMPARE(f.sql("PRAGMA integrity_check"), QString("ok"));
+    QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"), QString("1700000001\n1700000002"));
+    QCOMPARE(f.folderMismatch(), QString());
     QVERIFY2(save(f, 3, &reason), qPrintable(reason));
 }
 

@@ -33,6 +33,7 @@ private slots:
     void newFileGetsTablesInCallOrder();
     void registry();
     void addsMissingColumnsInClassOrder();
+    void readsATableItCannotUpgrade();
     void leavesDifferingTable_data();
     void leavesDifferingTable();
     void classWithoutColumnsFailsCleanly();
@@ -161,6 +162,36 @@ void TestSchema::addsMissingColumnsInClassOrder()
     QCOMPARE(station->getSampleNumbers(), 0);
     QCOMPARE(station->getUse(), 1);
     QCOMPARE(station->getGPS_Longtitude(), 104.25);
+}
+
+// A table of an earlier version in a file that cannot be written: its rows are read without the
+// columns it lacks, which keep the class's defaults and are named; once the file can be written the
+// next creation adds them.
+void TestSchema::readsATableItCannotUpgrade()
+{
+    QVERIFY(openStore());
+    QVERIFY(execSql(*store, "CREATE TABLE Data_Station (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT , Use INTEGER , "
+                            "GPS_Latitude REAL , GPS_Longtitude REAL , GPS_Elevation REAL , Data_LineID INTEGER )"));
+    QVERIFY(execSql(*store, "INSERT INTO Data_Station (Use, GPS_Latitude, GPS_Longtitude, GPS_Elevation, Data_LineID) "
+                            "VALUES (1, 30.5, 104.25, 512, 5)"));
+    QVERIFY(execSql(*store, "PRAGMA query_only = 1"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ALTER TABLE Data_Station ADD COLUMN StationNum REAL.*failed"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read without the columns it lacks"));
+    QVERIFY(!store->createTable(&Data_Station::staticMetaObject));
+    QCOMPARE(store->missingColumns("Data_Station"), QStringList({"StationNum", "SampleNumbers"}));
+    {
+        HORM_Collection<Data_Station> stations(store.get(), "Data_LineID", "5");
+        QCOMPARE(store->takeReadFailure(), QString());
+        QCOMPARE(stations.count(), 1);
+        QCOMPARE(stations.at(0).object->getStationNum(), -1.0);
+        QCOMPARE(stations.at(0).object->getGPS_Longtitude(), 104.25);
+    }
+
+    QVERIFY(execSql(*store, "PRAGMA query_only = 0"));
+    QVERIFY(store->createTable(&Data_Station::staticMetaObject));
+    QCOMPARE(store->missingColumns("Data_Station"), QStringList());
+    QCOMPARE(sqliteCli(file(), "SELECT quote(StationNum) || ' ' || quote(SampleNumbers) FROM Data_Station"),
+             QStringLiteral("NULL NULL"));
 }
 
 void TestSchema::leavesDifferingTable_data()
