@@ -235,6 +235,7 @@ private:
     QString stationNumberRefusal(int line, double station, double leaving);
     QString sharedFolderRefusal(int line, double station, double leaving);
     QString stationRenameRefusal(int line, double oldNumber, double newNumber);
+    QString lineRenameRefusal(Data_Line *line);
     HORM_Collection<Data_Station> *stationsOfLineNumber(int line);
     bool keepReadablePieces(QList<RunPiece> &pieces, QString *reason);
     QString tempFilePath(const SampleInfo &block, const QString &channelName, int groupIndex) const;

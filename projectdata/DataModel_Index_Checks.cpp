@@ -6,6 +6,7 @@
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -137,6 +138,29 @@ QString DataModel_Index::stationRenameRefusal(int line, double oldNumber, double
     if (!shared.isEmpty())
         return tr("点号%1的文件夹与其他点号共用，不能改名：\n%2").arg(StationNumberText::fullText(oldNumber), shared);
     return stationNumberRefusal(line, newNumber, oldNumber);
+}
+
+// A line rename moves the line's folder: every station of the line must have its folder in it, as
+// a station rename requires of its own. One elsewhere (under a line folder spelt in other letters,
+// as a medium that ignores case leaves it) would stay behind while the database moves the station.
+QString DataModel_Index::lineRenameRefusal(Data_Line *line)
+{
+    const int lineName = line->getLineName();
+    HORM_Collection<Data_Station> *stations = line->getREF_Data_Station();
+    QStringList missing;
+    for (int i = 0; stations && i < stations->count(); ++i) {
+        const Data_Station *station = stations->at(i).object;
+        if (!station)
+            continue;
+        const QString folder = QDir::toNativeSeparators(stationFolder(lineName, station->getStationNum()));
+        if (!QFileInfo(folder).isDir() && !missing.contains(folder))
+            missing << folder;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return tr("线%1的以下点文件夹不在线文件夹中，线号不能修改，没有移动任何文件：\n%2")
+        .arg(lineName)
+        .arg(missing.join(QLatin1Char('\n')));
 }
 
 // Drops the channel files that can no longer be read (a block that was not written, a file
