@@ -74,7 +74,9 @@ public:
     QByteArray getStationConfigText(const StationSampleInfo &station, bool online, int existingGroups);
 
     // Temporary recordings of the station being sampled: one being filled block by block, and the
-    // finished ones of the run. Files go to appDirPath + "/TempFile".
+    // finished ones of the run. Files go to the running copy's temporary folder, appDirPath +
+    // "/TempFile" unless set.
+    void setTempFileDir(const QString &dir);
     // False, nothing written, when the block belongs to another recording or the folder cannot be made.
     bool saveTempChannelData(SampleInfo block, int groupIndex, const QString &channelName, const char *data,
                              unsigned length);
@@ -190,7 +192,7 @@ private:
     void buildTreeItems(int &lastLine, double &lastStation);
     void reloadTree();
 
-    static QString tempFileDir();
+    QString tempFileDir() const;
     bool acceptTempBlock(const SampleInfo &block);
     bool isCurrentTempSample(int line, double station) const;
     void dropTempSamples();
@@ -270,6 +272,7 @@ private:
     int openedLastLine = -1;
     double openedLastStation = -1.0;
 
+    QString tempDir;
     SampleInfo currentTempSample;
     TempSampleList tempSampleList;
     ChannelFileRegistry tempFiles;
