@@ -92,6 +92,7 @@ public:
     // Deletes the files of the listed recordings and empties list and current recording.
     void clearTempSampleData();
     QList<SampleInfo> getTempSamples() const;
+    bool hasReadableTempFiles() const;
     const SampleInfo &getCurrentTempSample() const;
 
     // Impedance curves. The calculator is not owned; nullptr restores the built-in one.

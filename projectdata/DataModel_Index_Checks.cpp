@@ -178,11 +178,23 @@ bool DataModel_Index::keepReadablePieces(QList<RunPiece> &pieces, QString *reaso
         emit snackMessage(tr("以下临时文件无法读取，没有保存：\n%1").arg(skipped.join(QLatin1Char('\n'))));
     if (readable.isEmpty() && !pieces.isEmpty()) {
         if (reason)
-            *reason = tr("临时文件都无法读取，没有可保存的数据");
+            *reason = tr("临时文件都无法读取，没有可保存的数据。\n本站各频组仍保存在仪器中，可通过数据导出读回。");
         return false;
     }
     pieces = readable;
     return true;
+}
+
+// Whether a save of the temporary recordings could still find a file to read.
+bool DataModel_Index::hasReadableTempFiles() const
+{
+    for (const SampleInfo &recording : tempSampleList.recordings()) {
+        for (const QFile *file : recording.channelFiles) {
+            if (isReadable(file))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A path that no listed recording holds: a group index met again at the same rate takes a copy number.
