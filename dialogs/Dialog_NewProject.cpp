@@ -71,24 +71,34 @@ bool Dialog_NewProject::makeFolder(const QString &path) const
 
 QString Dialog_NewProject::checkFieldsAndCreateFolders() const
 {
+    const QString failure = checkFields();
+    if (!failure.isEmpty())
+        return failure;
     const QString directory = ui->lineEdit_ProjectDir->text();
-    if (directory.isEmpty())
-        return tr("工程目录不能为空，请填写正确的工程目录！");
     if (!makeFolder(directory))
         return tr("工程目录无法建立！");
+    const QString projectFolder = directory + "/" + ui->lineEdit_ProjectName->text();
+    const QString existing = projectIn(projectFolder);
+    if (!existing.isEmpty())
+        return tr("%1已有工程，新建工程不会覆盖它，请另选工程名或工程目录！").arg(QDir::toNativeSeparators(existing));
+    if (!makeFolder(projectFolder))
+        return tr("工程名的目录无法建立！");
+    if (!makeFolder(projectFolder + "/data"))
+        return tr("原始数据目录无法建立！");
+    return QString();
+}
+
+// Every field is checked before a folder is made, so a refused confirmation leaves no folder that
+// the next one would take for a project.
+QString Dialog_NewProject::checkFields() const
+{
+    if (ui->lineEdit_ProjectDir->text().isEmpty())
+        return tr("工程目录不能为空，请填写正确的工程目录！");
     const QString name = ui->lineEdit_ProjectName->text();
     if (name.isEmpty())
         return tr("工程名不能为空，请填写工程名! ");
     if (!projectNamePattern.match(name).hasMatch())
         return tr("工程名只能由字母和数字组成！");
-    const QString projectFolder = directory + "/" + name;
-    const QString database = projectFolder + "/" + name + ".HMT";
-    if (QFileInfo::exists(database))
-        return tr("%1已有工程，新建工程不会覆盖它，请另选工程名或工程目录！").arg(QDir::toNativeSeparators(database));
-    if (!makeFolder(projectFolder))
-        return tr("工程名的目录无法建立！");
-    if (!makeFolder(projectFolder + "/data"))
-        return tr("原始数据目录无法建立！");
     const QString site = ui->lineEdit_ProjectArea->text();
     if (site.isEmpty())
         return tr("工程地点不存在，请填写工程地点！");
@@ -99,6 +109,27 @@ QString Dialog_NewProject::checkFieldsAndCreateFolders() const
         return tr("操作员姓名不存在，请填写操作员姓名！");
     if (!sitePattern.match(operatorName).hasMatch())
         return tr("操作员姓名只能由字母、数字和汉字组成！");
+    return QString();
+}
+
+// What shows that the folder already belongs to a project, whatever its database is called (a
+// dated copy, a name in other letters from a medium that ignores case): its database, its
+// "projectConfig.ini" or its "data" folder. Empty when it holds none of them.
+QString Dialog_NewProject::projectIn(const QString &folder)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot,
+                                                             QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.suffix().compare(QLatin1String("HMT"), Qt::CaseInsensitive) == 0)
+            return entry.filePath();
+    }
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.compare(QLatin1String("projectConfig.ini"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            return entry.filePath();
+    }
     return QString();
 }
 

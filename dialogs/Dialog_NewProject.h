@@ -36,6 +36,8 @@ protected:
 private:
     // The refusal text of the first failing check, or an empty text when the folders exist.
     QString checkFieldsAndCreateFolders() const;
+    QString checkFields() const;
+    static QString projectIn(const QString &folder);
     bool makeFolder(const QString &path) const;
 
     Ui::Dialog_NewProject *ui;

@@ -107,6 +107,7 @@ MainWindow::MainWindow(QWidget *parent)
     // A folder set beforehand (by tests and tools) is kept; the program starts with none.
     if (appDirPath.isEmpty())
         appDirPath = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
+    tempFolder = std::make_unique<TempFolder>(appDirPath);
     ui->setupUi(this);
     setMinimumSize(1050, 650);
     developerMode = false;
@@ -251,6 +252,7 @@ void MainWindow::createProjectTree()
 {
     dataModelIndex = new DataModel_Index;
     dataModelIndex->setNewProjectDialog(dialogNewProject);
+    dataModelIndex->setTempFileDir(tempFolder->path());
     ui->verticalLayout_8->addWidget(dataModelIndex);
 }
 

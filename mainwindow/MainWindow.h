@@ -20,6 +20,7 @@
 #include "mainwindow/ReadBackReport.h"
 #include "mainwindow/RunPhase.h"
 #include "mainwindow/RunStartRules.h"
+#include "mainwindow/TempFolder.h"
 #include "shell/OperatorPrompt.h"
 
 #include <QDateTime>
@@ -308,6 +309,8 @@ private:
     LibCom *libCom = nullptr;
     LibHORM *projectStore = nullptr; // owned by the project tree once it has loaded the project
     DataModel_Index *dataModelIndex = nullptr;
+    // This running copy's temporary recordings, exports and copies; emptied when it closes.
+    std::unique_ptr<TempFolder> tempFolder;
     ToolBarStateMachine *toolBarStates = nullptr;
     ToolBarClickGuard *toolBarClickGuard = nullptr;
     QtMaterialSnackbar *snackbar = nullptr;

@@ -8,7 +8,6 @@
 #include "mainwindow/Form_StationInfo.h"
 #include "mainwindow/Form_StatusBar.h"
 #include "mainwindow/RecentProjects.h"
-#include "mainwindow/TempFolder.h"
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
@@ -193,8 +192,9 @@ QString MainWindow::closeQuestion() const
     return closeQuestionText(runPhase.phase(), hasUnsavedRun());
 }
 
-// The settings are saved and "TempFile" is emptied; an open project goes with the window. A yes
-// given while things changed under the box answered another question: the new one is asked.
+// The settings are saved and the temporary folder is emptied (another running copy's is left
+// alone); an open project goes with the window. A yes given while things changed under the box
+// answered another question: the new one is asked.
 void MainWindow::onClickBtnClose()
 {
     QString question = closeQuestion();
@@ -207,7 +207,7 @@ void MainWindow::onClickBtnClose()
         question = now;
     }
     saveSystemConfig();
-    emptyTempFolder(appDirPath + QStringLiteral("/TempFile"));
+    tempFolder->emptyOwnAndAbandoned();
     closeConfirmed = true;
     close();
 }

@@ -242,12 +242,11 @@ void MainWindow::onSlotExportDataStationConfigFile(QByteArray *text)
     transferWatchdog->feed();
     const QString stationDir = ProjectFolder::stationFolderPath(projectDir + QStringLiteral("/data"),
                                                                 readBackStation.LineNum, readBackStation.StationNum);
-    const QString tempFolder = appDirPath + QStringLiteral("/TempFile");
-    if (!QDir().mkpath(stationDir) || !QDir().mkpath(tempFolder)) {
+    if (!QDir().mkpath(stationDir) || !QDir().mkpath(tempFolder->path())) {
         abortReadBack(tr("无法创建测点文件夹！"));
         return;
     }
-    stationTextCopy = stationTextCopyPath(tempFolder, readBackStation.LineNum, readBackStation.StationNum);
+    stationTextCopy = stationTextCopyPath(tempFolder->path(), readBackStation.LineNum, readBackStation.StationNum);
     const std::optional<QByteArray> stored = writeStationTextCopy(stationTextCopy, *text);
     if (!stored) {
         abortReadBack(tr("无法写入测点配置临时文件！"));

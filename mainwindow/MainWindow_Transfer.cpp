@@ -392,6 +392,9 @@ void MainWindow::onSlotLastSampleGroupAction()
 
 // A refused save keeps the run and the save choice, so the operator can retry or discard. The
 // saved record lists only the groups received whole, in step with the temporary recordings.
+// When no temporary file can be read any more, no retry can save: the run ends as one with
+// nothing to save, leaving the instrument's copy for a read-back instead of offering the discard
+// that would drop it.
 void MainWindow::onSlotSaveDataAction()
 {
     if (refuseIn(RunPhase::Save))
@@ -400,8 +403,16 @@ void MainWindow::onSlotSaveDataAction()
     received.sampleInfoList = receivedRecords(stationSampleInfo.sampleInfoList, transferDoneFlags);
     QString reason;
     if (!dataModelIndex->saveStationTempSampleData(received, stationNumAutoConfig, 0, &reason)) {
-        OperatorPrompt::critical(nullptr, tr("出错"),
-                                 tr("本站数据保存失败：%1\n请重新保存或放弃保存。").arg(reason));
+        if (dataModelIndex->hasReadableTempFiles()) {
+            OperatorPrompt::critical(nullptr, tr("出错"),
+                                     tr("本站数据保存失败：%1\n请重新保存或放弃保存。").arg(reason));
+            return;
+        }
+        OperatorPrompt::critical(nullptr, tr("出错"), tr("本站数据保存失败：%1").arg(reason));
+        clearDataViews();
+        dataModelIndex->clearTempSampleData();
+        resetSampleRun();
+        enterRestingPhase();
         return;
     }
     formStatusBar->startSampleProgress(0, false, 0);

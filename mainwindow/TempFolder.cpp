@@ -2,8 +2,59 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
-void emptyTempFolder(const QString &path)
+namespace {
+
+// Copies of one program folder running at once; far more than one laptop runs.
+constexpr int maxCopies = 32;
+
+} // namespace
+
+TempFolder::TempFolder(const QString &appDir)
+    : appDir(appDir)
+{
+    for (int slot = 1; slot <= maxCopies && !lock; ++slot) {
+        auto candidate = std::make_unique<QLockFile>(slotLock(slot));
+        if (candidate->tryLock(0)) {
+            lock = std::move(candidate);
+            ownSlot = slot;
+        }
+    }
+    // An application folder that takes no lock file takes no temporary file either: the first
+    // folder, as a single copy uses it.
+    folder = slotFolder(ownSlot ? ownSlot : 1);
+}
+
+TempFolder::~TempFolder() = default;
+
+QString TempFolder::slotFolder(int slot) const
+{
+    return appDir + (slot == 1 ? QStringLiteral("/TempFile") : QStringLiteral("/TempFile-%1").arg(slot));
+}
+
+QString TempFolder::slotLock(int slot) const
+{
+    return slotFolder(slot) + QStringLiteral(".lock");
+}
+
+void TempFolder::emptyOwnAndAbandoned()
+{
+    empty(folder);
+    for (int slot = 1; slot <= maxCopies; ++slot) {
+        const QString other = slotFolder(slot);
+        if (slot == ownSlot || !QFileInfo(other).isDir())
+            continue;
+        QLockFile otherLock(slotLock(slot));
+        if (!otherLock.tryLock(0))
+            continue;
+        empty(other);
+        if (slot > 1)
+            QDir().rmdir(other);
+    }
+}
+
+void TempFolder::empty(const QString &path)
 {
     const QFileInfo folder(path);
     if (!folder.isDir() || folder.isSymLink())

@@ -3,9 +3,37 @@
 
 #include <QString>
 
-// Removes the visible entries of the folder: files, and sub-folders with their content.
-// Entries that cannot be removed stay. A folder that is a symbolic link is left alone, so
-// nothing outside the application folder is deleted through it.
-void emptyTempFolder(const QString &path);
+#include <memory>
+
+class QLockFile;
+
+// The temporary folder of this running copy of the program: "TempFile" in the application folder,
+// or "TempFile-2", "TempFile-3", ... while other copies started from the same folder hold the ones
+// before. A lock file beside each folder ("TempFile.lock") names the copy holding it; the lock of
+// a copy that no longer runs is taken over.
+class TempFolder
+{
+public:
+    explicit TempFolder(const QString &appDir);
+    ~TempFolder();
+
+    QString path() const { return folder; }
+    // Empties this copy's folder and the folders of copies no longer running; those of running
+    // copies are left alone. Entries that cannot be removed stay.
+    void emptyOwnAndAbandoned();
+
+private:
+    // Removes the visible entries of the folder: files, and sub-folders with their content.
+    // A folder that is a symbolic link is left alone, so nothing outside the application folder is
+    // deleted through it.
+    static void empty(const QString &path);
+    QString slotFolder(int slot) const;
+    QString slotLock(int slot) const;
+
+    QString appDir;
+    QString folder;
+    int ownSlot = 0;
+    std::unique_ptr<QLockFile> lock;
+};
 
 #endif // TEMPFOLDER_H

@@ -78,7 +78,9 @@ public:
     QByteArray getStationConfigText(const StationSampleInfo &station, bool online, int existingGroups);
 
     // Temporary recordings of the station being sampled: one being filled block by block, and the
-    // finished ones of the run. Files go to appDirPath + "/TempFile".
+    // finished ones of the run. Files go to the running copy's temporary folder, appDirPath +
+    // "/TempFile" unless set.
+    void setTempFileDir(const QString &dir);
     // False, nothing written, when the block belongs to another recording or the folder cannot be made.
     bool saveTempChannelData(SampleInfo block, int groupIndex, const QString &channelName, const char *data,
                              unsigned length);
@@ -94,6 +96,7 @@ public:
     // Deletes the files of the listed recordings and empties list and current recording.
     void clearTempSampleData();
     QList<SampleInfo> getTempSamples() const;
+    bool hasReadableTempFiles() const;
     const SampleInfo &getCurrentTempSample() const;
 
     // Impedance curves. The calculator is not owned; nullptr restores the built-in one.
@@ -201,7 +204,7 @@ private:
     void buildTreeItems(int &lastLine, double &lastStation);
     void reloadTree();
 
-    static QString tempFileDir();
+    QString tempFileDir() const;
     bool acceptTempBlock(const SampleInfo &block);
     bool isCurrentTempSample(int line, double station) const;
     void dropTempSamples();
@@ -246,6 +249,7 @@ private:
     QString stationNumberRefusal(int line, double station, double leaving);
     QString sharedFolderRefusal(int line, double station, double leaving);
     QString stationRenameRefusal(int line, double oldNumber, double newNumber);
+    QString lineRenameRefusal(Data_Line *line);
     HORM_Collection<Data_Station> *stationsOfLineNumber(int line);
     bool keepReadablePieces(QList<RunPiece> &pieces, QString *reason);
     QString tempFilePath(const SampleInfo &block, const QString &channelName, int groupIndex) const;
@@ -287,6 +291,7 @@ private:
     int openedLastLine = -1;
     double openedLastStation = -1.0;
 
+    QString tempDir;
     SampleInfo currentTempSample;
     TempSampleList tempSampleList;
     ChannelFileRegistry tempFiles;

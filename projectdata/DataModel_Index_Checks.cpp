@@ -6,6 +6,7 @@
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -139,6 +140,29 @@ QString DataModel_Index::stationRenameRefusal(int line, double oldNumber, double
     return stationNumberRefusal(line, newNumber, oldNumber);
 }
 
+// A line rename moves the line's folder: every station of the line must have its folder in it, as
+// a station rename requires of its own. One elsewhere (under a line folder spelt in other letters,
+// as a medium that ignores case leaves it) would stay behind while the database moves the station.
+QString DataModel_Index::lineRenameRefusal(Data_Line *line)
+{
+    const int lineName = line->getLineName();
+    HORM_Collection<Data_Station> *stations = line->getREF_Data_Station();
+    QStringList missing;
+    for (int i = 0; stations && i < stations->count(); ++i) {
+        const Data_Station *station = stations->at(i).object;
+        if (!station)
+            continue;
+        const QString folder = QDir::toNativeSeparators(stationFolder(lineName, station->getStationNum()));
+        if (!QFileInfo(folder).isDir() && !missing.contains(folder))
+            missing << folder;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return tr("线%1的以下点文件夹不在线文件夹中，线号不能修改，没有移动任何文件：\n%2")
+        .arg(lineName)
+        .arg(missing.join(QLatin1Char('\n')));
+}
+
 // Drops the channel files that can no longer be read (a block that was not written, a file
 // deleted since) and the pieces left without files, telling the operator; false when nothing is left.
 bool DataModel_Index::keepReadablePieces(QList<RunPiece> &pieces, QString *reason)
@@ -154,11 +178,23 @@ bool DataModel_Index::keepReadablePieces(QList<RunPiece> &pieces, QString *reaso
         emit snackMessage(tr("以下临时文件无法读取，没有保存：\n%1").arg(skipped.join(QLatin1Char('\n'))));
     if (readable.isEmpty() && !pieces.isEmpty()) {
         if (reason)
-            *reason = tr("临时文件都无法读取，没有可保存的数据");
+            *reason = tr("临时文件都无法读取，没有可保存的数据。\n本站各频组仍保存在仪器中，可通过数据导出读回。");
         return false;
     }
     pieces = readable;
     return true;
+}
+
+// Whether a save of the temporary recordings could still find a file to read.
+bool DataModel_Index::hasReadableTempFiles() const
+{
+    for (const SampleInfo &recording : tempSampleList.recordings()) {
+        for (const QFile *file : recording.channelFiles) {
+            if (isReadable(file))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A path that no listed recording holds: a group index met again at the same rate takes a copy number.

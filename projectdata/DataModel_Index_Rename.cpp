@@ -230,6 +230,8 @@ bool DataModel_Index::renameLine(Data_Project *project, Data_Line *line, QTreeWi
     }
     QString refusal;
     const StationOperations::Guard running(operations, operations.beginLine(StationOperations::Rename, old, &refusal));
+    if (refusal.isEmpty())
+        refusal = lineRenameRefusal(line);
     if (!refusal.isEmpty())
         return refuseRename(item, oldText, tr("提醒"), refusal);
     const QString oldFolder = dataDir + QStringLiteral("/Line ") + oldText;

@@ -52,9 +52,14 @@ QByteArray DataModel_Index::getStationConfigText(const StationSampleInfo &statio
     return StationTaskText::build(station, online, existingGroups);
 }
 
-QString DataModel_Index::tempFileDir()
+void DataModel_Index::setTempFileDir(const QString &dir)
 {
-    return appDirPath + QStringLiteral("/TempFile");
+    tempDir = dir;
+}
+
+QString DataModel_Index::tempFileDir() const
+{
+    return tempDir.isEmpty() ? appDirPath + QStringLiteral("/TempFile") : tempDir;
 }
 
 // The block's identity checked against (and filling in) the current recording, in a fixed order.

@@ -22,6 +22,9 @@ int heldLocks = 0;
 // A lock file younger than this may still be being written by the program that made it.
 constexpr qint64 writingSeconds = 10;
 
+// How long a take-over waits for another program's take-over of the same lock to end.
+constexpr int takeOverWaitMs = 10000;
+
 bool isBeingWritten(const QString &path)
 {
     const QDateTime modified = QFileInfo(path).lastModified();
@@ -58,6 +61,20 @@ QString heldText(QLockFile &lock, const QString &path)
         .arg(file);
 }
 
+// Two programs may find the same abandoned lock at once (a slow medium, a descheduled process):
+// the check and the removal run under a second, short lock, as the toolkit's own stale-lock
+// removal does (same name, so the two exclude each other), and the new lock file is made before
+// that lock goes. The other program then finds the project held and reads who holds it.
+// Removed only when no program has it locked (Qt's lock files carry a file lock of their holder).
+bool takeOverAbandoned(QLockFile &lock, const QString &path, QString *refusal)
+{
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (guard.tryLock(takeOverWaitMs) && isAbandoned(lock, path) && lock.removeStaleLockFile() && lock.tryLock(0))
+        return true;
+    *refusal = heldText(lock, path);
+    return false;
+}
+
 } // namespace
 
 ProjectLock::ProjectLock() = default;
@@ -90,13 +107,11 @@ ProjectLock::Result ProjectLock::acquire(const QString &databasePath, QString *r
     case QLockFile::LockFailedError:
         if (!writableFolder)
             return Result::ReadOnly;
-        // Removed only when no program has it locked (Qt's lock files carry a file lock of their holder).
-        if (isAbandoned(*candidate, path) && candidate->removeStaleLockFile() && candidate->tryLock(0)) {
+        if (takeOverAbandoned(*candidate, path, refusal)) {
             lock = std::move(candidate);
             ++heldLocks;
             return Result::Locked;
         }
-        *refusal = heldText(*candidate, path);
         return Result::Held;
     case QLockFile::PermissionError:
         return Result::ReadOnly;

@@ -54,6 +54,7 @@ private slots:
     void newProjectCreatesFolders();
     void newProjectRefusals_data();
     void newProjectRefusals();
+    void newProjectRefusesAFolderHoldingAProject_data();
     void newProjectRefusesAFolderHoldingAProject();
     void newProjectShowPreparesFields();
     void newProjectClosesOnlyThroughItsButtons();
@@ -175,18 +176,37 @@ void TestProjectSettings::newProjectRefusals()
     QCOMPARE(prompt->last().title, QString::fromUtf8("参数错误"));
     QCOMPARE(prompt->last().text, message);
     QCOMPARE(dialog.getProjectPath(), QString());
-    // Nothing was created beside the chosen folder.
+    // Nothing was created, so a confirmation with the field mended does not find a project there.
     QCOMPARE(QDir(outer.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"base"}));
+    QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-// A folder that already holds the project: nothing is made or opened, the operator is told and
-// keeps what was typed for another name.
+void TestProjectSettings::newProjectRefusesAFolderHoldingAProject_data()
+{
+    QTest::addColumn<QString>("entry"); // made in the folder P1; a trailing "/" makes a folder
+    QTest::newRow("its database") << "P1.HMT";
+    QTest::newRow("a dated copy's database") << "P1-0612.HMT";
+    QTest::newRow("database in small letters") << "p1.hmt";
+    QTest::newRow("header only") << "projectConfig.ini";
+    QTest::newRow("data folder only") << "data/";
+}
+
+// A folder that already holds a project, whatever its database is called: nothing is made,
+// opened or rewritten there, the operator is told what was found and keeps what was typed for
+// another name.
 void TestProjectSettings::newProjectRefusesAFolderHoldingAProject()
 {
-    QVERIFY(QDir().mkpath(tmp.path() + "/again/P1/data"));
-    touch(tmp.path() + "/again/P1/P1.HMT");
+    QFETCH(QString, entry);
+    QTemporaryDir here;
+    const QString folder = here.path() + "/again/P1";
+    QVERIFY(QDir().mkpath(folder));
+    const QString found = folder + "/" + QString(entry).remove('/');
+    if (entry.endsWith('/'))
+        QVERIFY(QDir().mkdir(found));
+    else
+        touch(found);
     Dialog_NewProject dialog;
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(tmp.path() + "/again");
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(here.path() + "/again");
     dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText("P1");
     dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText("site");
     dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText("op");
@@ -200,17 +220,20 @@ void TestProjectSettings::newProjectRefusesAFolderHoldingAProject()
     QCOMPARE(prompt->count(), 1);
     QCOMPARE(prompt->last().kind, PromptRequest::Critical);
     const QString text = prompt->last().text;
-    QVERIFY2(text.contains(QDir::toNativeSeparators(tmp.path() + "/again/P1/P1.HMT"))
-                 && text.contains(QString::fromUtf8("请另选工程名")),
+    QVERIFY2(text.contains(QDir::toNativeSeparators(found)) && text.contains(QString::fromUtf8("请另选工程名")),
              qPrintable(text));
-    QFile old(tmp.path() + "/again/P1/P1.HMT");
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("1 1 0\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QString(entry).remove('/')}));
+    if (!entry.endsWith('/')) {
+        QFile old(found);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("1 1 0\n"));
+    }
 
     dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText("P2");
     dialog.NewProject();
     QCOMPARE(created.count(), 1);
-    QCOMPARE(created.at(0).at(0).toString(), tmp.path() + "/again/P2/P2.HMT");
+    QCOMPARE(created.at(0).at(0).toString(), here.path() + "/again/P2/P2.HMT");
     QCOMPARE(dialog.getProjectConfig().ProjectAddress, QString("site"));
     QCOMPARE(dialog.getProjectConfig().OperatorName, QString("op"));
 }

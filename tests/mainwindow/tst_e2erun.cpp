@@ -101,6 +101,7 @@ private slots:
     void unaskedAnswersAndClicksChangeNothing();
     void stopEndsTheRunBeforeItsBox();
     void failedSaveKeepsTheRun();
+    void saveWithoutTempFilesLeavesTheGroupsOnTheInstrument();
     void groupCutShortIsDropped_data();
     void groupCutShortIsDropped();
     void dataConnectionTimesOutAndThePollResumes();
@@ -112,6 +113,8 @@ private:
     // Clicks start until the instrument has the project's configuration and the start is taken.
     void startStation(MainWindow &window, int line, double station);
     void runStation(MainWindow &window, int line, double station);
+    // Runs two groups of station 9 on line 8 and waits for the save to be offered.
+    void runToSaveChoice(MainWindow &window);
     // The project's sample files are the blocks the simulator sent whole, byte for byte.
     void verifySavedAsSent();
     void refuseDataPort(int channel);
@@ -172,6 +175,18 @@ void TestE2eRun::runStation(MainWindow &window, int line, double station)
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(over.count() == 1 || over.wait(30000), qPrintable(fixture->promptTexts().join(" | ")));
+}
+
+void TestE2eRun::runToSaveChoice(MainWindow &window)
+{
+    fixture->simulator().settings().byteExactSamples = true;
+    window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 40)});
+    QVERIFY(connectWithProject(window));
+    runStation(window, 8, 9);
+    if (QTest::currentTestFailed())
+        return;
+    QToolButton *save = button(window, "tbtnSave");
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isHidden() && save->isEnabled(), 20000);
 }
 
 void TestE2eRun::verifySavedAsSent()
@@ -363,13 +378,11 @@ void TestE2eRun::stopEndsTheRunBeforeItsBox()
 // run and the save choice; once the file is gone the same run saves whole.
 void TestE2eRun::failedSaveKeepsTheRun()
 {
-    fixture->simulator().settings().byteExactSamples = true;
     MainWindow window;
-    window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 40)});
-    QVERIFY(connectWithProject(window));
-    runStation(window, 8, 9);
+    runToSaveChoice(window);
+    if (QTest::currentTestFailed())
+        return;
     QToolButton *save = button(window, "tbtnSave");
-    QTRY_VERIFY_WITH_TIMEOUT(!save->isHidden() && save->isEnabled(), 20000);
 
     const QString lineDir = QFileInfo(projectPath).absolutePath() + "/data/Line 8";
     QVERIFY(QDir().mkpath(lineDir));
@@ -391,6 +404,36 @@ void TestE2eRun::failedSaveKeepsTheRun()
     verifySavedAsSent();
     QCOMPARE(configRows(lineDir + "/Station 9").size(), 2);
     QCOMPARE(databaseStations(projectPath), QStringList({"8 9 2: 1 4000, 2 1000", "8 34 2: 1 4000, 2 1000"}));
+}
+
+// The temporary files of a finished run are gone (another copy of the program emptied them): the
+// save says the groups are still on the instrument, the run ends without dropping them there, and
+// a read-back saves them.
+void TestE2eRun::saveWithoutTempFilesLeavesTheGroupsOnTheInstrument()
+{
+    MainWindow window;
+    runToSaveChoice(window);
+    if (QTest::currentTestFailed())
+        return;
+    QToolButton *save = button(window, "tbtnSave");
+    const QString temp = fixture->appDir() + "/TempFile";
+    for (const QString &name : QDir(temp).entryList({"*.ats"}, QDir::Files))
+        QVERIFY(QFile::remove(temp + "/" + name));
+
+    save->click();
+    QCOMPARE(fixture->prompt().count(), boxesAtStart + 1);
+    QCOMPARE(fixture->prompt().last().title, QString("出错"));
+    const QString text = fixture->prompt().last().text;
+    QVERIFY2(text.contains("仍保存在仪器中，可通过数据导出读回") && !text.contains("放弃保存"), qPrintable(text));
+    QTRY_VERIFY(!button(window, "tbtnStartSample")->isHidden());
+    QVERIFY(fixture->simulator().journal().received(AMT_CMD_UNSAVE_DATA).isEmpty());
+    QCOMPARE(databaseStations(projectPath), QStringList());
+
+    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
+    readBack(window, "8", "9");
+    QVERIFY2(E2eFixture::waitUntil([&] { return snackbar->messages().contains("数据导出成功！"); }, 20000),
+             qPrintable(fixture->promptTexts().join(" | ") + " / " + snackbar->messages().join(" | ")));
+    QCOMPARE(databaseStations(projectPath).size(), 2);
 }
 
 void TestE2eRun::groupCutShortIsDropped_data()

@@ -20,6 +20,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -116,6 +117,7 @@ private slots:
     void closingTheProgram_data();
     void closingTheProgram();
     void tempFileLinksAreNotFollowed();
+    void twoCopiesFromOneFolder();
     void lastStationField_data();
     void lastStationField();
     void declinedRecalculationShowsNoOtherStation_data();
@@ -359,6 +361,51 @@ void TestProjects::tempFileLinksAreNotFollowed()
     window.onClickBtnClose();
     QVERIFY(QDir(folder->path() + "/TempFile").isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY(QFile::exists(elsewhere.filePath("keep.txt")));
+}
+
+// Two copies started from one program folder, each receiving from its own instrument: closing one
+// deletes its own temporary recordings and those of a copy no longer running, never the other's.
+void TestProjects::twoCopiesFromOneFolder()
+{
+    // A copy that died: its lock, as the toolkit writes it, names a process that does not run.
+    QByteArray deadLock;
+    {
+        QLockFile own(folder->path() + "/own.lock");
+        QVERIFY(own.tryLock(0));
+        deadLock = contents(folder->path() + "/own.lock");
+    }
+    deadLock.replace(0, deadLock.indexOf('\n'), "999999999");
+    const QString dead = folder->path() + "/TempFile-3";
+    QVERIFY(QDir().mkpath(dead));
+    writeFile(dead + "/left.ats", "1234");
+    writeFile(dead + ".lock", deadLock);
+
+    MainWindow first;
+    MainWindow second;
+    SampleInfo block;
+    block.LineNum = 5;
+    block.StationNum = 100;
+    block.ctrlParam.SampleRate = 4000;
+    block.MachineID = 123;
+    DataModel_Index *firstTree = first.findChild<DataModel_Index *>();
+    QVERIFY(firstTree->saveTempChannelData(block, 1, "Hx", "1111", 4));
+    block.MachineID = 456;
+    DataModel_Index *secondTree = second.findChild<DataModel_Index *>();
+    QVERIFY(secondTree->saveTempChannelData(block, 1, "Hx", "2222", 4));
+    secondTree->finishCurrentTempSample(5, 100);
+    const QString firstFile = firstTree->getCurrentTempSample().channelFiles.value(0)->fileName();
+    const QString secondFile = secondTree->getTempSamples().value(0).channelFiles.value(0)->fileName();
+
+    prompt->expectYes();
+    first.onClickBtnClose();
+    QVERIFY(!first.isVisible());
+    QVERIFY(!QFileInfo::exists(firstFile));
+    QCOMPARE(contents(secondFile), QByteArray("2222"));
+    QVERIFY(!QFileInfo::exists(dead + "/left.ats"));
+
+    prompt->expectYes();
+    second.onClickBtnClose();
+    QVERIFY(!QFileInfo::exists(secondFile));
 }
 
 void TestProjects::lastStationField_data()

@@ -5,3 +5,8 @@ target_link_libraries(projectdata_holding_child PRIVATE projectdata_testsupport 
 amt_add_test(projectdata_lock SOURCES tst_lock.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport)
 add_dependencies(projectdata_lock projectdata_holding_child)
 target_compile_definitions(projectdata_lock PRIVATE HOLDING_CHILD="$<TARGET_FILE:projectdata_holding_child>")
+# Two programs taking over one abandoned lock on a slow medium.
+add_executable(projectdata_lock_child ${AREA_DIR}/LockChild.cpp)
+target_link_libraries(projectdata_lock_child PRIVATE projectdata ${CMAKE_DL_LIBS})
+add_dependencies(projectdata_lock projectdata_lock_child)
+target_compile_definitions(projectdata_lock PRIVATE LOCK_CHILD="$<TARGET_FILE:projectdata_lock_child>")

@@ -52,6 +52,41 @@ public:
     QProcess child;
 };
 
+// A program taking the lock of a database through the lock child on a slow medium.
+class Taker
+{
+public:
+    Taker(const QString &database, int flockDelayMs)
+    {
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(LOCK_CHILD, {database, QString::number(flockDelayMs)});
+    }
+    ~Taker()
+    {
+        child.closeWriteChannel();
+        if (!child.waitForFinished(60000))
+            child.kill();
+    }
+    // The next line it prints, without its line end; empty when none came.
+    QString nextLine()
+    {
+        while (!child.canReadLine()) {
+            if (!child.waitForReadyRead(60000))
+                return QString();
+        }
+        return QString::fromUtf8(child.readLine()).trimmed();
+    }
+    // "locked" or "held <refusal>".
+    QString outcome()
+    {
+        QString line = nextLine();
+        while (line == "flock")
+            line = nextLine();
+        return line;
+    }
+    QProcess child;
+};
+
 } // namespace
 
 class TestLock : public QObject
@@ -65,6 +100,7 @@ private slots:
     void abandonedLockTakenOver_data();
     void abandonedLockTakenOver();
     void ownLockOfACopiedProject();
+    void abandonedLockTakenOverByOneOfTwo();
 };
 
 void TestLock::secondProgramRefused_data()
@@ -192,6 +228,37 @@ void TestLock::ownLockOfACopiedProject()
     saveStation(copy, 2);
     copy.tree->closeProject();
     QVERIFY(!QFileInfo::exists(copiedLock));
+}
+
+// Two programs find the same abandoned lock on a slow medium, the second while the first is taking
+// it over: exactly one holds the project, and the other is told which program does.
+void TestLock::abandonedLockTakenOverByOneOfTwo()
+{
+    QTemporaryDir dir;
+    const QString database = dir.path() + "/proj.HMT";
+    const QString lock = ProjectLock::pathFor(database);
+    {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const int flockDelayMs = 1500;
+    Taker first(database, flockDelayMs);
+    QCOMPARE(first.nextLine(), QString("flock"));
+    Taker second(database, flockDelayMs);
+    const QString outcomes[] = {first.outcome(), second.outcome()};
+    const int winner = outcomes[0] == "locked" ? 0 : 1;
+    Taker *takers[] = {&first, &second};
+    QCOMPARE(outcomes[winner], QString("locked"));
+    const QString &refusal = outcomes[1 - winner];
+    QVERIFY2(refusal.startsWith("held ") && refusal.contains(QString::number(takers[winner]->child.processId())),
+             qPrintable(refusal));
+    QVERIFY(TestFiles::read(lock).startsWith(QByteArray::number(takers[winner]->child.processId()) + "\n"));
+
+    // The loser ends first and leaves the winner's lock file in place.
+    takers[1 - winner]->child.closeWriteChannel();
+    QVERIFY(takers[1 - winner]->child.waitForFinished(60000));
+    QVERIFY(TestFiles::read(lock).startsWith(QByteArray::number(takers[winner]->child.processId()) + "\n"));
 }
 
 QTEST_MAIN(TestLock)

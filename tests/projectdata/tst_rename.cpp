@@ -65,6 +65,8 @@ private slots:
     void linkedStationFileRefused();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
+    void lineWithAStationFolderElsewhereRefused_data();
+    void lineWithAStationFolderElsewhereRefused();
     void refusedNumbers_data();
     void refusedNumbers();
     void refusedWhileTheStationIsCalculated();
@@ -433,6 +435,35 @@ void TestRename::failuresChangeNothing()
     QCOMPARE(f->prompt.count(), 1);
     QVERIFY(!f->prompt.last().text.contains(QString::fromUtf8("成功")));
 
+}
+
+void TestRename::lineWithAStationFolderElsewhereRefused_data()
+{
+    QTest::addColumn<QString>("moved"); // where station 101's folder is, as a medium ignoring case left it
+    QTest::newRow("beside, in a line folder in other letters") << "line 5/Station 101";
+    QTest::newRow("in the line folder, in other letters") << "Line 5/station 101";
+}
+
+// A station folder of the line that is not where the line's folder would take it along: the line
+// rename names it and moves nothing, instead of moving the database's stations without their files.
+void TestRename::lineWithAStationFolderElsewhereRefused()
+{
+    QFETCH(QString, moved);
+    QVERIFY(QDir().mkpath(QFileInfo(data(moved)).path()));
+    QVERIFY(QDir().rename(data("Line 5/Station 101"), data(moved)));
+    const QStringList before = snapshot(f->dataDir());
+    const QString rows = f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station; SELECT * FROM Data_SampleData;");
+    rememberLine();
+
+    QVERIFY(!f->tree->renameLineOrStation(7));
+    QCOMPARE(f->prompt.count(), 1);
+    const QString text = f->prompt.last().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(data("Line 5/Station 101")))
+                 && !text.contains(QDir::toNativeSeparators(data("Line 5/Station 100"))) && !text.contains(QString::fromUtf8("成功")),
+             qPrintable(text));
+    QCOMPARE(snapshot(f->dataDir()), before);
+    QCOMPARE(f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station; SELECT * FROM Data_SampleData;"), rows);
+    QCOMPARE(f->tree->topLevelItem(0)->text(0), QString("5"));
 }
 
 void TestRename::refusedNumbers_data()

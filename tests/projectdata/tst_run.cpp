@@ -583,7 +583,8 @@ void TestRun::runWithoutAReadableFileIsNotSaved()
     StationSampleInfo record = f->station();
     QString reason;
     QVERIFY(!f->tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
-    QVERIFY(!reason.isEmpty());
+    QVERIFY2(reason.contains(QString::fromUtf8("仍保存在仪器中，可通过数据导出读回")), qPrintable(reason));
+    QVERIFY(!f->tree->hasReadableTempFiles());
     QCOMPARE(f->sql("SELECT count(*) FROM Data_Line"), QString("0"));
     QCOMPARE(f->tree->topLevelItemCount(), 0);
     QCOMPARE(f->tree->getTempSamples().size(), 1);
