@@ -72,6 +72,21 @@ void MainWindow::repeatOverWaterStation()
         endOverWaterRepetition();
 }
 
+// The repetition cannot follow the instrument without the connection. A station whose start was
+// sent stays with the instrument, which samples it on its own: the next start goes on at the
+// station after it, as after an offline run, and that station is not sampled again by default.
+void MainWindow::leaveOverWaterStation()
+{
+    overWaterStationLeft = true;
+    const RunPhase::GroupStep step = runPhase.groupStep();
+    if (step == RunPhase::StartSent || step == RunPhase::GroupSampling) {
+        stepStationNum();
+        resetSampleRun();
+        lastStationHeldByInstrument = true;
+    }
+    endOverWaterRepetition();
+}
+
 // The repetition ends without the operator's stop: the operator is told, beside any box that
 // gave the reason.
 void MainWindow::endOverWaterRepetition()
