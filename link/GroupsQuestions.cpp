@@ -1,5 +1,7 @@
 #include "link/GroupsQuestions.h"
 
+#include <algorithm>
+
 void GroupsQuestions::asked(qint64 nowMs)
 {
     withdraw();
@@ -19,13 +21,22 @@ void GroupsQuestions::withdraw()
         question.stillAsked = false;
 }
 
-bool GroupsQuestions::takeAnswer(qint64 nowMs)
+GroupsQuestions::Answer GroupsQuestions::takeAnswer(qint64 nowMs)
 {
     while (!awaited.isEmpty() && nowMs - awaited.first().sentMs > timeoutMs)
         awaited.removeFirst();
     if (awaited.isEmpty())
-        return false;
-    return awaited.takeFirst().stillAsked;
+        return Answer::Drop;
+    if (awaited.takeFirst().stillAsked) {
+        withdraw(); // answered: a second answer to it is one too many
+        return Answer::Take;
+    }
+    return current && onlyTheQuestionAskedWaits() ? Answer::AskAgain : Answer::Drop;
+}
+
+bool GroupsQuestions::onlyTheQuestionAskedWaits() const
+{
+    return std::all_of(awaited.cbegin(), awaited.cend(), [](const Question &question) { return question.stillAsked; });
 }
 
 void GroupsQuestions::clear()

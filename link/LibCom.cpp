@@ -525,7 +525,8 @@ void LibCom::sendGetSampleGroupsNum(QByteArray* text)
     if (!text || text->isEmpty())
         return;
     withdrawGroupsQuestion();
-    if (sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, *text))
+    m_groupsQuestionText = *text;
+    if (sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, m_groupsQuestionText))
         m_groupsQuestions.asked(m_clock.elapsed());
 }
 
@@ -795,12 +796,20 @@ void LibCom::onSampleGroupsNum(Com* com, uint msgID, bool ok, QByteArray* data)
 {
     if (!isControlReply(com, msgID, AMT_CMD_SAMPLE_GROUPS_NUM, ok))
         return;
-    if (!m_groupsQuestions.takeAnswer(m_clock.elapsed())) {
+    switch (m_groupsQuestions.takeAnswer(m_clock.elapsed())) {
+    case GroupsQuestions::Answer::Take:
+        if (data && data->size() >= 4)
+            emit AMTMachineSampleGroupsNum(readInt32(data, 0));
+        return;
+    case GroupsQuestions::Answer::AskAgain:
+        qWarning("a groups answer to a question no longer asked is dropped; the question asked goes again");
+        if (sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, m_groupsQuestionText))
+            m_groupsQuestions.askedAgain(m_clock.elapsed());
+        return;
+    case GroupsQuestions::Answer::Drop:
         qWarning("a groups answer to a question no longer asked is dropped");
         return;
     }
-    if (data && data->size() >= 4)
-        emit AMTMachineSampleGroupsNum(readInt32(data, 0));
 }
 
 void LibCom::onSystemInfo(Com* com, uint msgID, bool ok, QByteArray* data)

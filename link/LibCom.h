@@ -208,7 +208,8 @@ private:
     int m_requestTimeout = RequestTimeout;
     int m_requestInterval = 0; // 0 = the connection's own
     GroupsQuestions m_groupsQuestions;
-    QElapsedTimer m_clock; // when groups questions were sent and answered
+    QByteArray m_groupsQuestionText; // the station of the question last asked
+    QElapsedTimer m_clock;           // when groups questions were sent and answered
 };
 
 #endif // LIBCOM_H

@@ -527,30 +527,32 @@ void TestLibCom::groupsAnswersMatchTheirQuestions()
 
 void TestLibCom::groupsQuestionsInOrder_data()
 {
-    // Each step at a time in ms: 'q' asked, 'r' resent, 'w' withdrawn, 'c' connection gone,
+    // Each step at a time in ms: 'q' asked, 'r' sent again, 'w' withdrawn, 'c' connection gone,
     // 'a' an answer; the time-out is 100 ms.
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QList<bool>>("taken"); // each answer's
-    QTest::newRow("answered") << QStringList{"q0", "a10"} << QList<bool>{true};
-    QTest::newRow("withdrawn") << QStringList{"q0", "w5", "a10"} << QList<bool>{false};
-    QTest::newRow("asked over") << QStringList{"q0", "q5", "a10", "a20"} << QList<bool>{false, true};
-    QTest::newRow("connection gone") << QStringList{"q0", "c5", "a10"} << QList<bool>{false};
-    QTest::newRow("not asked") << QStringList{"a10"} << QList<bool>{false};
-    // Both sendings answered: the second answer is one too many, also after a new question.
-    QTest::newRow("resent") << QStringList{"q0", "r101", "a102", "a103", "q110", "a120"}
-                            << QList<bool>{true, false, true};
-    // An answer that never comes shifts the next one until the time-out is past.
-    QTest::newRow("answer lost") << QStringList{"q0", "w5", "q10", "a20", "w30", "q200", "a210"}
-                                 << QList<bool>{false, true};
+    QTest::addColumn<QString>("answers"); // each one: 't' taken, 'd' dropped, 'a' dropped and asked again
+    QTest::newRow("answered") << QStringList{"q0", "a10"} << "t";
+    QTest::newRow("withdrawn") << QStringList{"q0", "w5", "a10"} << "d";
+    QTest::newRow("connection gone") << QStringList{"q0", "c5", "a10"} << "d";
+    QTest::newRow("not asked") << QStringList{"a10"} << "d";
+    QTest::newRow("asked over") << QStringList{"q0", "q5", "a10", "r10", "a20", "a21"} << "atd";
+    QTest::newRow("two asked over") << QStringList{"q0", "q5", "q6", "a10", "a11", "r11", "a20", "a21"} << "datd";
+    // The engine's resend after the time-out: both sendings answered.
+    QTest::newRow("resent") << QStringList{"q0", "r101", "a102", "a103", "q110", "a120"} << "tdt";
+    // The withdrawn question's answer is lost: the next one's is dropped for it and the question
+    // goes again. One sending then waits for an answer that does not come: the next question
+    // is asked twice too, until that sending is past its time-out.
+    QTest::newRow("answer lost") << QStringList{"q0", "w5", "q10", "a20", "r20", "a30", "q40", "a50", "q200", "a210"}
+                                 << "atat";
 }
 
 void TestLibCom::groupsQuestionsInOrder()
 {
     QFETCH(QStringList, steps);
-    QFETCH(QList<bool>, taken);
+    QFETCH(QString, answers);
     GroupsQuestions questions;
     questions.setTimeout(100);
-    QList<bool> answers;
+    QString taken;
     for (const QString& step : steps) {
         const qint64 at = step.mid(1).toLongLong();
         switch (step.at(0).toLatin1()) {
@@ -567,10 +569,20 @@ void TestLibCom::groupsQuestionsInOrder()
             questions.clear();
             break;
         default:
-            answers << questions.takeAnswer(at);
+            switch (questions.takeAnswer(at)) {
+            case GroupsQuestions::Answer::Take:
+                taken += 't';
+                break;
+            case GroupsQuestions::Answer::Drop:
+                taken += 'd';
+                break;
+            case GroupsQuestions::Answer::AskAgain:
+                taken += 'a';
+                break;
+            }
         }
     }
-    QCOMPARE(answers, taken);
+    QCOMPARE(taken, answers);
 }
 
 void TestLibCom::pendingEndFollowsTheInstrumentsRequest_data()

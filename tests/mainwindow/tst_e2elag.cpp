@@ -128,7 +128,12 @@ void TestE2eLag::lateGroupsAnswerOfDroppedStart()
     QCOMPARE(groupIds(text), QList<int>({secondHolds + 1, secondHolds + 2}));
     QVERIFY(started.count() > 0 || started.wait(10000));
     QCOMPARE(fixture->promptTexts(), QStringList{notStarted});
-    QCOMPARE(sim.journal().received(AMT_CMD_SAMPLE_GROUPS_NUM).size(), 2);
+    // The questions after the first, the one asked again on the late answer too, are all about
+    // station 200.
+    const QList<SimJournalEntry> questions = sim.journal().received(AMT_CMD_SAMPLE_GROUPS_NUM);
+    QVERIFY(questions.size() >= 2);
+    for (int i = 0; i < questions.size(); ++i)
+        QCOMPARE(taskField(questions.at(i).payload(), "StationNum"), QString(i == 0 ? "100" : "200"));
 }
 
 QTEST_MAIN(TestE2eLag)
