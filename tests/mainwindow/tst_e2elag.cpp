@@ -98,7 +98,8 @@ void TestE2eLag::lateGroupsAnswerOfDroppedStart()
     const QList<QPair<int, int>> held{{100, firstHolds}, {200, secondHolds}};
     for (const auto &station : held) {
         for (int group = 0; group < station.second; ++group)
-            sim.storage().add(storedGroup({projectId, line, station.first}, 1700000000 + group * 100, 1, {4000, 1, 16000}));
+            sim.storage().add(
+                storedGroup({projectId, line, station.first}, 1700000000 + group * 100, 1, {4000, 1, 16000}));
     }
     window->onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 1)});
     QVERIFY(connectWithProject(*window, makeProject(fixture->appDir()), fieldPollMs));

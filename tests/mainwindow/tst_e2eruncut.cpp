@@ -116,9 +116,8 @@ void TestE2eRunCut::overWaterGoesOnPastTheStationCut_data()
     QTest::addColumn<QStringList>("boxes"); // at the restart
     QTest::addColumn<QString>("started");   // the station started after the cut, empty: none
     QTest::newRow("as stepped") << QString() << QStringList() << "130";
-    QTest::newRow("the station cut, entered again")
-        << "120" << QStringList{"当前设置的采集任务线点号与最后一次采集任务线点号相同，请确认是否同线点号进行采集?", "请修改线点号！"}
-        << QString();
+    const QString sameStation("当前设置的采集任务线点号与最后一次采集任务线点号相同，请确认是否同线点号进行采集?");
+    QTest::newRow("the station cut, entered again") << "120" << QStringList{sameStation, "请修改线点号！"} << QString();
 }
 
 // The connection is reset from the instrument's side while the over-water run samples station
