@@ -112,21 +112,27 @@ void TestE2eRunCut::startsAgainAfterReconnecting(FaultBench &bench)
 
 void TestE2eRunCut::overWaterGoesOnPastTheStationCut_data()
 {
+    QTest::addColumn<QString>("cut");       // the fault that cuts the connection; none: a reset
     QTest::addColumn<QString>("restartAt"); // the station edit as the operator leaves it
     QTest::addColumn<QStringList>("boxes"); // at the restart
     QTest::addColumn<QString>("started");   // the station started after the cut, empty: none
-    QTest::newRow("as stepped") << QString() << QStringList() << "130";
     const QString sameStation("当前设置的采集任务线点号与最后一次采集任务线点号相同，请确认是否同线点号进行采集?");
-    QTest::newRow("the station cut, entered again") << "120" << QStringList{sameStation, "请修改线点号！"} << QString();
+    const QStringList asked{sameStation, "请修改线点号！"};
+    QTest::newRow("sampled, as stepped") << QString() << QString() << QStringList() << "130";
+    QTest::newRow("sampled, entered again") << QString() << "120" << asked << QString();
+    // Whether the instrument started the station is not known: the edit stays, and the station
+    // is started only on the operator's word.
+    QTest::newRow("start notification cut")
+        << "msg=NOTIFY sub=0x2 on=control nth=3 fault=disconnect" << QString() << asked << QString();
 }
 
-// The connection is reset from the instrument's side while the over-water run samples station
-// 120, which the instrument then samples to its end on its own. The start after reconnecting goes
-// on at the next station; the station cut is sampled again only on the operator's "是" (the
-// scripted operator answers "否"), and its question says "否" by default, in a project without
-// lines too.
+// The connection is cut while the over-water run starts or samples station 120, which the
+// instrument then samples to its end on its own. The start after reconnecting goes on at the
+// next station; the station cut is sampled again only on the operator's "是" (the scripted
+// operator answers "否"), and its question says "否" by default, in a project without lines too.
 void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
 {
+    QFETCH(QString, cut);
     QFETCH(QString, restartAt);
     QFETCH(QStringList, boxes);
     QFETCH(QString, started);
@@ -134,15 +140,20 @@ void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
     QVERIFY2(bench.setUp(projectId, "OverWaterTest", false), qPrintable(bench.fixture.error()));
     AMTSimulator &sim = bench.fixture.simulator();
     sim.settings().sampleMs = 1500;
+    QString error;
+    if (!cut.isEmpty())
+        QVERIFY2(addFault(sim, cut, &error), qPrintable(error));
     MainWindow &window = *bench.window;
     window.onSlotTasksSettingSureClicked({e2e::task(4000, 1, 1)});
     window.onSlotSetStationNumAutoConfig({10, true});
     QSignalSpy stationsStarted(bench.window->findChild<LibCom *>(), &LibCom::AMTMachineSampleStarted);
-    QVERIFY(bench.clickStart(line, 100));
-    QTRY_COMPARE_WITH_TIMEOUT(stationsStarted.count(), 3, 20000);
     const int boxesBefore = bench.fixture.prompt().count();
-    sim.server().disconnectPort(SimControlPort);
-    QTRY_COMPARE(bench.boxesSince(boxesBefore), QStringList{networkBox});
+    QVERIFY(bench.clickStart(line, 100));
+    if (cut.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(stationsStarted.count(), 3, 20000);
+        sim.server().disconnectPort(SimControlPort);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bench.boxesSince(boxesBefore), QStringList{networkBox}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(sim.storage().count({projectId, line, 120}), 1, 10000);
     QCOMPARE(sim.workStatus(), 0);
 
