@@ -491,6 +491,7 @@ void Com::resendOrDropSent(qint64 now)
         }
     }
     QList<uint> unanswered;
+    QList<uint> resent;
     for (Request request : due) {
         if (m_resendRule && !m_resendRule(request.msgID)) {
             delete request.frame;
@@ -503,9 +504,14 @@ void Com::resendOrDropSent(qint64 now)
         }
         request.resends += 1;
         request.time = now;
-        transmit(request);
+        if (transmit(request))
+            resent.append(request.msgID);
     }
     QPointer<Com> self(this);
+    for (uint msgID : qAsConst(resent)) {
+        if (self)
+            emit RequestResent(this, msgID);
+    }
     for (uint msgID : qAsConst(unanswered)) {
         if (self)
             emit RequestUnanswered(this, msgID);

@@ -95,6 +95,8 @@ signals:
     void ConnectFailed(Com* com);
     void DataComDataRecv(Com* com, bool ok, uint msgID, QByteArray* recvData);
     void RequestUnanswered(Com* com, uint msgID);
+    // An unanswered request went out again: its answer may come twice.
+    void RequestResent(Com* com, uint msgID);
 
 public slots:
     void OnRequestTimout();

@@ -57,6 +57,8 @@ SampleDataControlParam readControlRecord(const char* bytes)
 LibCom::LibCom(QObject* parent)
     : QObject(parent)
 {
+    m_groupsQuestions.setTimeout(m_requestTimeout);
+    m_clock.start();
 }
 
 LibCom::~LibCom()
@@ -107,6 +109,10 @@ bool LibCom::openControlCom(const MachineAddress& address)
     m_control->setRetryCount(RequestRetryCount);
     m_control->setResendRule(&harmlessToRepeat);
     connect(m_control, &Com::RequestUnanswered, this, &LibCom::onRequestUnanswered);
+    connect(m_control, &Com::RequestResent, this, [this](Com*, uint msgID) {
+        if (msgID == AMT_CMD_SAMPLE_GROUPS_NUM)
+            m_groupsQuestions.askedAgain(m_clock.elapsed());
+    });
     if (m_requestInterval > 0)
         m_control->setRequestInterval(m_requestInterval);
     return opened;
@@ -207,6 +213,7 @@ void LibCom::abortControlCom()
 
 void LibCom::withdrawGroupsQuestion()
 {
+    m_groupsQuestions.withdraw();
     if (m_control)
         m_control->removeRequest(AMT_CMD_SAMPLE_GROUPS_NUM);
 }
@@ -375,6 +382,7 @@ void LibCom::onConnected(Com* com)
 {
     if (com && com == m_control) {
         m_controlUp = true;
+        m_groupsQuestions.clear();
         emit AMTMachineNetWorkConnected();
         return;
     }
@@ -396,6 +404,7 @@ void LibCom::onClosed(Com* com)
     const int index = dataComIndex(com);
     if (com && com == m_control) {
         m_controlUp = false;
+        m_groupsQuestions.clear();
     } else if (com && com == m_exportLog) {
         m_exportLogUp = false;
         emit AMTMachineExportLogComClosed();
@@ -414,6 +423,7 @@ void LibCom::onClosed(Com* com)
 void LibCom::setRequestTimeout(int ms)
 {
     m_requestTimeout = ms;
+    m_groupsQuestions.setTimeout(ms);
     if (m_control)
         m_control->setTimeout(ms);
 }
@@ -427,10 +437,9 @@ void LibCom::setRequestInterval(int ms)
 
 // Commands
 
-void LibCom::sendTracked(uint msgID, const QByteArray& payload)
+bool LibCom::sendTracked(uint msgID, const QByteArray& payload)
 {
-    if (m_controlUp && m_control)
-        m_control->sendRequest(msgID, &payload);
+    return m_controlUp && m_control && m_control->sendRequest(msgID, &payload);
 }
 
 void LibCom::sendProjectConfigFile(QString filePath)
@@ -510,10 +519,15 @@ void LibCom::sendUnsaveData()
     sendTracked(AMT_CMD_UNSAVE_DATA);
 }
 
+// A new question replaces any asked before it.
 void LibCom::sendGetSampleGroupsNum(QByteArray* text)
 {
-    if (text && !text->isEmpty())
-        sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, *text);
+    if (!text || text->isEmpty())
+        return;
+    withdrawGroupsQuestion();
+    m_groupsQuestionText = *text;
+    if (sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, m_groupsQuestionText))
+        m_groupsQuestions.asked(m_clock.elapsed());
 }
 
 void LibCom::sendErrorFlagClear()
@@ -777,10 +791,25 @@ void LibCom::onErrorCode(Com* com, uint msgID, bool ok, QByteArray* data)
         emit AMTMachineErrorCode(uint32_t(readInt32(data, 0)));
 }
 
+// The answer carries no station: it is taken only as the answer to the question still asked.
 void LibCom::onSampleGroupsNum(Com* com, uint msgID, bool ok, QByteArray* data)
 {
-    if (isControlReply(com, msgID, AMT_CMD_SAMPLE_GROUPS_NUM, ok) && data && data->size() >= 4)
-        emit AMTMachineSampleGroupsNum(readInt32(data, 0));
+    if (!isControlReply(com, msgID, AMT_CMD_SAMPLE_GROUPS_NUM, ok))
+        return;
+    switch (m_groupsQuestions.takeAnswer(m_clock.elapsed())) {
+    case GroupsQuestions::Answer::Take:
+        if (data && data->size() >= 4)
+            emit AMTMachineSampleGroupsNum(readInt32(data, 0));
+        return;
+    case GroupsQuestions::Answer::AskAgain:
+        qWarning("a groups answer to a question no longer asked is dropped; the question asked goes again");
+        if (sendTracked(AMT_CMD_SAMPLE_GROUPS_NUM, m_groupsQuestionText))
+            m_groupsQuestions.askedAgain(m_clock.elapsed());
+        return;
+    case GroupsQuestions::Answer::Drop:
+        qWarning("a groups answer to a question no longer asked is dropped");
+        return;
+    }
 }
 
 void LibCom::onSystemInfo(Com* com, uint msgID, bool ok, QByteArray* data)

@@ -7,8 +7,10 @@
 #include "common/SystemInfo.h"
 #include "link/ComAddress.h"
 #include "link/ComConfig.h"
+#include "link/GroupsQuestions.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -57,8 +59,9 @@ public:
     // Drops the control connection, or its attempt under way, at once and without a signal: a
     // link that answers nothing is given up as lost, an attempt that never connects is ended.
     void abortControlCom();
-    // The groups question of a start that was dropped is not asked again: an answer to it
-    // would come after the next start's question and be taken for that one's.
+    // The groups question of a start that was dropped is not asked again, and its answer, when
+    // it still comes, is dropped: it would come after the next start's question and be taken
+    // for that one's.
     void withdrawGroupsQuestion();
     // Bytes received on the data connections so far; moves while a transfer makes progress.
     qint64 dataBytesArrived() const;
@@ -185,7 +188,7 @@ private:
     void disconnectData(bool force);
     void endCutShortTransfer(int index, bool wasConnected);
     bool isControlReply(Com* com, uint msgID, uint expected, bool ok) const;
-    void sendTracked(uint msgID, const QByteArray& payload = QByteArray());
+    bool sendTracked(uint msgID, const QByteArray& payload = QByteArray());
     void sendEndNotice(int32_t code);
     void onDataFrame(Com* com, QByteArray* frame, ChannelSignal channelSignal, GroupSignal groupSignal);
     void clearReceived();
@@ -204,6 +207,9 @@ private:
     bool m_endingTransfer = false;
     int m_requestTimeout = RequestTimeout;
     int m_requestInterval = 0; // 0 = the connection's own
+    GroupsQuestions m_groupsQuestions;
+    QByteArray m_groupsQuestionText; // the station of the question last asked
+    QElapsedTimer m_clock;           // when groups questions were sent and answered
 };
 
 #endif // LIBCOM_H

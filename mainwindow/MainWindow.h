@@ -326,6 +326,9 @@ private:
     QList<CtrlParam> taskList;
     int lastLineNum = 0;
     double lastStationNum = 0.0;
+    // The last station is one the instrument holds from an over-water run cut off with the
+    // connection: it is sampled again only on the operator's explicit word.
+    bool lastStationHeldByInstrument = false;
     bool connected = false;
     bool userDisconnect = false;
     bool projectOpened = false;
@@ -405,6 +408,7 @@ private:
     void endRunOnIdleReport();
     void endTrialRun();
     void repeatOverWaterStation();
+    void leaveOverWaterStation();
     void endOverWaterRepetition();
     void dropWaitingStart();
     void clearStartRequest();

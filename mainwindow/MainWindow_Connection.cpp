@@ -110,12 +110,8 @@ void MainWindow::onSlotNetWorkDisconnected()
     setNetworkUiState(false);
     endStartOnLostConnection();
     endMaintenanceWaits();
-    // The repetition cannot follow the instrument without the connection; the station being
-    // sampled stays on the instrument.
-    if (runPhase.phase() == RunPhase::OverWater) {
-        overWaterStationLeft = true;
-        endOverWaterRepetition();
-    }
+    if (runPhase.phase() == RunPhase::OverWater)
+        leaveOverWaterStation();
     if (userDisconnect) {
         endRunOnLostConnection();
         return;

@@ -106,9 +106,12 @@ bool MainWindow::passesStartChecks(bool preSample)
     const LineStationEntry entry = lineStationFromTexts(lineText, stationText);
     if (refuseRunStations(entry))
         return false;
-    if (!asksSameLineStation(entry, lastLineNum, lastStationNum, !dataModelIndex->isProjectEmpty()))
+    // A station the instrument holds from a cut over-water run is asked about in any project.
+    const bool held = lastStationHeldByInstrument;
+    if (!asksSameLineStation(entry, lastLineNum, lastStationNum, held || !dataModelIndex->isProjectEmpty()))
         return true;
-    if (askYesNo(tr("温馨提示"), sameLineStationQuestion(), DefaultAnswer::Yes) == QMessageBox::Yes)
+    if (askYesNo(tr("温馨提示"), sameLineStationQuestion(), held ? DefaultAnswer::No : DefaultAnswer::Yes)
+        == QMessageBox::Yes)
         return true;
     OperatorPrompt::warning(nullptr, tr("提醒"), tr("请修改线点号！"));
     return false;
@@ -310,6 +313,7 @@ void MainWindow::resetSampleRun()
 {
     lastLineNum = stationSampleInfo.LineNum;
     lastStationNum = stationSampleInfo.StationNum;
+    lastStationHeldByInstrument = false;
     stationSampleInfo.MachineID = 0;
     stationSampleInfo.LineNum = 0;
     stationSampleInfo.StationNum = 0.0;

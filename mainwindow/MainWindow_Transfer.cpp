@@ -72,6 +72,23 @@ void MainWindow::repeatOverWaterStation()
         endOverWaterRepetition();
 }
 
+// The repetition cannot follow the instrument without the connection. A station being sampled
+// stays with the instrument, which samples it on its own: the next start goes on at the station
+// after it, as after an offline run. One whose start was sent may be sampled or not: the edit
+// stays. Either is sampled again only on the operator's word, never by default.
+void MainWindow::leaveOverWaterStation()
+{
+    overWaterStationLeft = true;
+    const RunPhase::GroupStep step = runPhase.groupStep();
+    if (step == RunPhase::GroupSampling)
+        stepStationNum();
+    if (step == RunPhase::StartSent || step == RunPhase::GroupSampling) {
+        resetSampleRun();
+        lastStationHeldByInstrument = true;
+    }
+    endOverWaterRepetition();
+}
+
 // The repetition ends without the operator's stop: the operator is told, beside any box that
 // gave the reason.
 void MainWindow::endOverWaterRepetition()

@@ -4,6 +4,7 @@
 
 #include "common/AMTMessageIds.h"
 #include "common/Clock.h"
+#include "link/GroupsQuestions.h"
 #include "tools/simulator/SimChannelData.h"
 #include "tools/simulator/SimFrameCodec.h"
 
@@ -120,6 +121,10 @@ private slots:
     void notificationRetiresItsRequest();
     void unansweredCommandsAreNotRepeated_data();
     void unansweredCommandsAreNotRepeated();
+    void groupsAnswersMatchTheirQuestions_data();
+    void groupsAnswersMatchTheirQuestions();
+    void groupsQuestionsInOrder_data();
+    void groupsQuestionsInOrder();
     void pendingEndFollowsTheInstrumentsRequest_data();
     void pendingEndFollowsTheInstrumentsRequest();
 
@@ -304,9 +309,8 @@ void TestLibCom::repliesReachTheirSignals_data()
                                 << QVariantList{uint(0x80000211)};
     QTest::newRow("error word, short") << uint(AMT_CMD_ERROR_CODE) << QByteArray(3, '\x01') << "" << QVariantList();
     QTest::newRow("unsave") << uint(AMT_CMD_UNSAVE_DATA) << QByteArray() << "" << QVariantList();
-    QTest::newRow("groups") << uint(AMT_CMD_SAMPLE_GROUPS_NUM) << le32(3) + "x" << "SampleGroupsNum"
-                            << QVariantList{3};
-    QTest::newRow("groups, short") << uint(AMT_CMD_SAMPLE_GROUPS_NUM) << QByteArray(2, '\0') << "" << QVariantList();
+    // Taken only as the answer to a question asked (groupsAnswersMatchTheirQuestions).
+    QTest::newRow("groups, not asked") << uint(AMT_CMD_SAMPLE_GROUPS_NUM) << le32(3) << "" << QVariantList();
     QTest::newRow("flag clear") << uint(AMT_CMD_ERROR_FLAG_CLEAR) << QByteArray() << "ErrorFlagClear"
                                 << QVariantList();
     QTest::newRow("system info") << uint(AMT_CMD_SYSTEM_INFO) << info << "SystemInfo"
@@ -458,6 +462,127 @@ void TestLibCom::unansweredCommandsAreNotRepeated()
     QTRY_VERIFY_WITH_TIMEOUT(f.sim.journal().received(AMT_CMD_MACHINE_STATUS).size() > statusBefore, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f.rec.count("Status"), 1, 5000);
     QCOMPARE(f.sim.journal().received(id).size(), 1);
+}
+
+namespace {
+
+// The simulator holds two groups of line 3 station 100 and none of station 200.
+QByteArray stationSelection(int station)
+{
+    return QString("ProjectID=P1\nLineNum=3\nStationNum=%1\n").arg(station).toUtf8();
+}
+
+void askGroups(LibCom& lib, int station)
+{
+    QByteArray text = stationSelection(station);
+    lib.sendGetSampleGroupsNum(&text);
+}
+
+} // namespace
+
+void TestLibCom::groupsAnswersMatchTheirQuestions_data()
+{
+    QTest::addColumn<Action>("ask");
+    QTest::addColumn<QVariantList>("counts"); // of the answers taken
+    QTest::newRow("answered") << Action([](LibCom& l) { askGroups(l, 100); }) << QVariantList{2};
+    QTest::newRow("withdrawn") << Action([](LibCom& l) {
+        askGroups(l, 100);
+        l.withdrawGroupsQuestion();
+    }) << QVariantList();
+    QTest::newRow("withdrawn, then another station") << Action([](LibCom& l) {
+        askGroups(l, 100);
+        l.withdrawGroupsQuestion();
+        askGroups(l, 200);
+    }) << QVariantList{0};
+    QTest::newRow("another station asked over it") << Action([](LibCom& l) {
+        askGroups(l, 200);
+        askGroups(l, 100);
+    }) << QVariantList{2};
+}
+
+// The answer names no station: each is matched to its question by the order of asking, and only
+// the answer to the question still asked is taken. The instrument's answers come late, after
+// every question was sent.
+void TestLibCom::groupsAnswersMatchTheirQuestions()
+{
+    QFETCH(Action, ask);
+    QFETCH(QVariantList, counts);
+    LinkFixture f;
+    for (int group = 0; group < 2; ++group)
+        f.sim.storage().add(SimStoredGroup{{"P1", 3, 100}, {}, 0, 1700000000 + group, 0});
+    SimFault late;
+    QString error;
+    QVERIFY2(SimFault::parse("msg=SAMPLE_GROUPS_NUM on=control nth=all fault=lag arg=300", &late, &error),
+             qPrintable(error));
+    f.sim.faults().add(late);
+    QVERIFY(f.connectControl());
+
+    ask(f.lib);
+    QVERIFY(f.sync()); // its answer comes behind the groups answers
+    QVariantList taken;
+    for (const LinkEvent& event : f.rec.named("SampleGroupsNum"))
+        taken += event.values;
+    QCOMPARE(taken, counts);
+}
+
+void TestLibCom::groupsQuestionsInOrder_data()
+{
+    // Each step at a time in ms: 'q' asked, 'r' sent again, 'w' withdrawn, 'c' connection gone,
+    // 'a' an answer; the time-out is 100 ms.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("answers"); // each one: 't' taken, 'd' dropped, 'a' dropped and asked again
+    QTest::newRow("answered") << QStringList{"q0", "a10"} << "t";
+    QTest::newRow("withdrawn") << QStringList{"q0", "w5", "a10"} << "d";
+    QTest::newRow("connection gone") << QStringList{"q0", "c5", "a10"} << "d";
+    QTest::newRow("not asked") << QStringList{"a10"} << "d";
+    QTest::newRow("asked over") << QStringList{"q0", "q5", "a10", "r10", "a20", "a21"} << "atd";
+    QTest::newRow("two asked over") << QStringList{"q0", "q5", "q6", "a10", "a11", "r11", "a20", "a21"} << "datd";
+    // The engine's resend after the time-out: both sendings answered.
+    QTest::newRow("resent") << QStringList{"q0", "r101", "a102", "a103", "q110", "a120"} << "tdt";
+    // The withdrawn question's answer is lost: the next one's is dropped for it and the question
+    // goes again. One sending then waits for an answer that does not come: the next question
+    // is asked twice too, until that sending is past its time-out.
+    QTest::newRow("answer lost") << QStringList{"q0", "w5", "q10", "a20", "r20", "a30", "q40", "a50", "q200", "a210"}
+                                 << "atat";
+}
+
+void TestLibCom::groupsQuestionsInOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, answers);
+    GroupsQuestions questions;
+    questions.setTimeout(100);
+    QString taken;
+    for (const QString& step : steps) {
+        const qint64 at = step.mid(1).toLongLong();
+        switch (step.at(0).toLatin1()) {
+        case 'q':
+            questions.asked(at);
+            break;
+        case 'r':
+            questions.askedAgain(at);
+            break;
+        case 'w':
+            questions.withdraw();
+            break;
+        case 'c':
+            questions.clear();
+            break;
+        default:
+            switch (questions.takeAnswer(at)) {
+            case GroupsQuestions::Answer::Take:
+                taken += 't';
+                break;
+            case GroupsQuestions::Answer::Drop:
+                taken += 'd';
+                break;
+            case GroupsQuestions::Answer::AskAgain:
+                taken += 'a';
+                break;
+            }
+        }
+    }
+    QCOMPARE(taken, answers);
 }
 
 void TestLibCom::pendingEndFollowsTheInstrumentsRequest_data()

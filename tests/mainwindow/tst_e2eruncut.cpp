@@ -2,10 +2,12 @@
 #include "FaultChecks.h"
 
 #include "common/AMTMessageIds.h"
+#include "link/LibCom.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolBarStateMachine.h"
 #include "tools/simulator/AMTSimulator.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ class TestE2eRunCut : public QObject
 private slots:
     void endsWithWhatItReceived_data();
     void endsWithWhatItReceived();
+    void overWaterGoesOnPastTheStationCut_data();
+    void overWaterGoesOnPastTheStationCut();
 
 private:
     void startsAgainAfterReconnecting(FaultBench &bench);
@@ -104,6 +108,76 @@ void TestE2eRunCut::startsAgainAfterReconnecting(FaultBench &bench)
     QVERIFY2(started.wait(10000), qPrintable(bench.fixture.promptTexts().join(" | ")));
     QVERIFY(sim.journal().received(AMT_CMD_SAMPLE_STOP).size() <= 1);
     QCOMPARE(sim.storage().count({projectId, line, station}), groupsHeld);
+}
+
+void TestE2eRunCut::overWaterGoesOnPastTheStationCut_data()
+{
+    QTest::addColumn<QString>("cut");       // the fault that cuts the connection; none: a reset
+    QTest::addColumn<QString>("restartAt"); // the station edit as the operator leaves it
+    QTest::addColumn<QStringList>("boxes"); // at the restart
+    QTest::addColumn<QString>("started");   // the station started after the cut, empty: none
+    const QString sameStation("当前设置的采集任务线点号与最后一次采集任务线点号相同，请确认是否同线点号进行采集?");
+    const QStringList asked{sameStation, "请修改线点号！"};
+    QTest::newRow("sampled, as stepped") << QString() << QString() << QStringList() << "130";
+    QTest::newRow("sampled, entered again") << QString() << "120" << asked << QString();
+    // Whether the instrument started the station is not known: the edit stays, and the station
+    // is started only on the operator's word.
+    QTest::newRow("start notification cut")
+        << "msg=NOTIFY sub=0x2 on=control nth=3 fault=disconnect" << QString() << asked << QString();
+}
+
+// The connection is cut while the over-water run starts or samples station 120, which the
+// instrument then samples to its end on its own. The start after reconnecting goes on at the
+// next station; the station cut is sampled again only on the operator's "是" (the scripted
+// operator answers "否"), and its question says "否" by default, in a project without lines too.
+void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, restartAt);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, started);
+    FaultBench bench;
+    QVERIFY2(bench.setUp(projectId, "OverWaterTest", false), qPrintable(bench.fixture.error()));
+    AMTSimulator &sim = bench.fixture.simulator();
+    sim.settings().sampleMs = 1500;
+    QString error;
+    if (!cut.isEmpty())
+        QVERIFY2(addFault(sim, cut, &error), qPrintable(error));
+    MainWindow &window = *bench.window;
+    window.onSlotTasksSettingSureClicked({e2e::task(4000, 1, 1)});
+    window.onSlotSetStationNumAutoConfig({10, true});
+    QSignalSpy stationsStarted(bench.window->findChild<LibCom *>(), &LibCom::AMTMachineSampleStarted);
+    const int boxesBefore = bench.fixture.prompt().count();
+    QVERIFY(bench.clickStart(line, 100));
+    if (cut.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(stationsStarted.count(), 3, 20000);
+        sim.server().disconnectPort(SimControlPort);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bench.boxesSince(boxesBefore), QStringList{networkBox}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.storage().count({projectId, line, 120}), 1, 10000);
+    QCOMPARE(sim.workStatus(), 0);
+
+    QSignalSpy reports(bench.window->findChild<LibCom *>(), &LibCom::AMTMachineStatus);
+    e2e::button(window, "tbtnConnectNetwork")->click();
+    QVERIFY(reports.wait(10000));
+    if (!restartAt.isEmpty())
+        window.findChild<QLineEdit *>("lineEdit_StationNum")->setText(restartAt);
+    const int boxesAtRestart = bench.fixture.prompt().count();
+    const int starts = sim.journal().received(AMT_CMD_SAMPLE_START).size();
+    e2e::button(window, "tbtnStartSample")->click();
+    QCOMPARE(bench.boxesSince(boxesAtRestart), boxes);
+    if (!boxes.isEmpty())
+        QCOMPARE(bench.fixture.prompt().asked.at(boxesAtRestart).defaultAnswer, DefaultAnswer::No);
+    if (started.isEmpty()) {
+        QVERIFY(E2eFixture::waitUntil([&] { return reports.count() >= 4; }));
+        QCOMPARE(sim.journal().received(AMT_CMD_SAMPLE_START).size(), starts);
+        QCOMPARE(sim.storage().count({projectId, line, 120}), 1);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(sim.journal().received(AMT_CMD_SAMPLE_START).size(), starts + 1, 10000);
+    const QByteArray text = sim.journal().received(AMT_CMD_SAMPLE_START).last().payload();
+    QCOMPARE(e2e::taskField(text, "StationNum"), started);
+    QCOMPARE(e2e::taskField(text, "GroupID"), QString("1"));
 }
 
 QTEST_MAIN(TestE2eRunCut)

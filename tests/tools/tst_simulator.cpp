@@ -10,6 +10,7 @@
 #include "tools/simulator/SimHost.h"
 #include "tools/simulator/SimStationTask.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ private slots:
     void faultsOnTheWire_data();
     void faultsOnTheWire();
     void refusedPort();
+    void lagDoesNotAddUp();
     void stationTaskText();
     void gainCodes_data();
     void gainCodes();
@@ -147,6 +149,7 @@ void TestSimulator::faultScript_data()
                                << "0xaa550005 4 2 disconnect(100)";
     QTest::newRow("by number") << "msg=0xAA550011 on=log fault=short" << "0xaa550011 6 1 short";
     QTest::newRow("refused port") << "on=data1 fault=refuse" << "0x00000000 2 1 refuse";
+    QTest::newRow("slow link") << "on=control nth=all fault=lag arg=15000" << "0x00000000 0 0 lag(15000)";
     QTest::newRow("unknown message") << "msg=STATUS fault=drop" << "";
     QTest::newRow("unknown port") << "msg=NOTIFY on=data5 fault=drop" << "";
     QTest::newRow("unknown fault") << "msg=NOTIFY fault=explode" << "";
@@ -195,6 +198,7 @@ void TestSimulator::faultsOnTheWire_data()
     QTest::newRow("clean") << "msg=SYSTEM_INFO fault=drop" << clean << false;
     QTest::newRow("drop") << "msg=MACHINE_STATUS fault=drop" << QByteArray() << false;
     QTest::newRow("delay") << "msg=MACHINE_STATUS fault=delay arg=30" << clean << false;
+    QTest::newRow("lag") << "msg=MACHINE_STATUS fault=lag arg=30" << clean << false;
     QTest::newRow("duplicate") << "msg=MACHINE_STATUS fault=duplicate" << clean + clean << false;
     QTest::newRow("garbage") << "msg=MACHINE_STATUS fault=garbage arg=5" << garbage(5) + clean << false;
     QTest::newRow("bad checksum") << "msg=MACHINE_STATUS fault=badchecksum" << badSum << false;
@@ -256,6 +260,25 @@ void TestSimulator::refusedPort()
     RawClient accepted(hy);
     QVERIFY(accepted.waitConnected());
     QTRY_VERIFY_WITH_TIMEOUT(sim.server().isConnected(SimFirstDataPort + 1), 5000);
+}
+
+// Every reply late by the lag, not each one behind the one before: three replies of a lag of
+// 1.5 s come together, in order, after 1.5 s and well before 3 s.
+void TestSimulator::lagDoesNotAddUp()
+{
+    AMTSimulator sim;
+    QString error;
+    QVERIFY(sim.faults().load("on=control nth=all fault=lag arg=1500", &error));
+    QVERIFY(sim.start(0));
+    RawClient client(sim.basePort());
+    QVERIFY(client.waitConnected());
+    QElapsedTimer clock;
+    clock.start();
+    client.socket.write(statusRequest + statusRequest + statusRequest);
+    const QByteArray clean = SimFrameCodec::encode(AMT_CMD_MACHINE_STATUS, sim.statusRecord());
+    QVERIFY(client.waitFor(3 * clean.size()));
+    QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 2800, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.received, clean + clean + clean);
 }
 
 void TestSimulator::stationTaskText()

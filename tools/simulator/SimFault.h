@@ -22,7 +22,8 @@ public:
         Short,       // payload cut to arg bytes, header and checksum consistent
         AbsurdLength,// the header announces arg bytes (default 0x7FFFFFF0), consistently checked
         Disconnect,  // the first arg bytes (default half the frame) are written, then the socket closes
-        Refuse       // no frame: the port (on=) stops listening while the rule is in the plan
+        Refuse,      // no frame: the port (on=) stops listening while the rule is in the plan
+        Lag          // sent arg ms after it was queued; later frames keep their order (a slow link)
     };
 
     static constexpr int AnyPort = -1;

@@ -16,6 +16,7 @@ SimLink::SimLink(int port, QTcpSocket *socket, QObject *parent)
     : QObject(parent), portOffset(port), socket(socket)
 {
     socket->setParent(this);
+    clock.start();
     pauseTimer.setSingleShot(true);
     glueTimer.setSingleShot(true);
     connect(&pauseTimer, &QTimer::timeout, this, [this] {
@@ -51,6 +52,10 @@ void SimLink::send(const QByteArray &frame)
 
 void SimLink::send(const QByteArray &frame, const SimFault &fault)
 {
+    if (fault.kind == SimFault::Lag) {
+        enqueue({Piece{frame, 0, false, clock.elapsed() + fault.arg(0, DefaultDelayMs)}});
+        return;
+    }
     if (fault.kind != SimFault::Glue) {
         enqueue(piecesFor(frame, fault));
         return;
@@ -110,10 +115,12 @@ bool SimLink::writeFront()
 void SimLink::pump()
 {
     while (!pausing && !closing && !queue.isEmpty()) {
-        if (queue.first().pauseBeforeMs > 0) {
+        const Piece &front = queue.first();
+        const qint64 pauseMs = std::max<qint64>(front.pauseBeforeMs, front.notBeforeMs - clock.elapsed());
+        if (pauseMs > 0) {
             socket->flush();
             pausing = true;
-            pauseTimer.start(queue.first().pauseBeforeMs);
+            pauseTimer.start(int(pauseMs));
             return;
         }
         if (!writeFront())
@@ -191,6 +198,7 @@ QList<SimLink::Piece> SimLink::piecesFor(const QByteArray &frame, const SimFault
     case SimFault::Disconnect:
         return {Piece{bytes.left(int(fault.arg(0, bytes.size() / 2))), 0, true}};
     case SimFault::Refuse: // acts on the listening port, never on a frame
+    case SimFault::Lag:    // needs the link's clock: see send()
         break;
     }
     return {Piece{bytes}};

@@ -4,6 +4,7 @@
 #include "tools/simulator/SimFault.h"
 #include "tools/simulator/SimFrameReader.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -43,6 +44,7 @@ private:
         QByteArray bytes;
         int pauseBeforeMs = 0;
         bool closeAfter = false;
+        qint64 notBeforeMs = 0; // on the link's clock
     };
 
     void onReadyRead();
@@ -63,6 +65,7 @@ private:
     QByteArray glued;
     QTimer pauseTimer;
     QTimer glueTimer;
+    QElapsedTimer clock;
 };
 
 #endif // SIMLINK_H

@@ -92,6 +92,8 @@ NAME is NOTIFY, MACHINE_STATUS, TRANSFORM_DATA, ... (the command names without A
 nth counts the frames the rule matches (default 1). Kinds:
   drop                  not sent
   delay arg=ms          held back (default 200); later frames of the connection wait behind it
+  lag arg=ms            sent ms after it was queued (default 200), in order; on every frame
+                        (nth=all) the link's replies are all that late
   duplicate             sent twice
   garbage arg=n         n noise bytes ending in a lone AA before the frame (default 7)
   badchecksum           wrong non-zero checksum
