@@ -46,7 +46,7 @@ void BM_SimulatorStations(benchmark::State &state)
     state.counters["rss_last_MB"] = residentMB[stations];
 }
 
-BENCHMARK(BM_SimulatorStations)->Arg(bench::sized(300, 12))->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SimulatorStations)->Arg(bench::sized(300, 10))->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
