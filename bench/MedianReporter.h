@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // Console output as usual, keeping the median CPU time per iteration, in seconds, of each
 // benchmark run with repetitions, and counting the runs that failed. CPU time and the median
 // steady the figures on a machine that is busy with other work.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, as the library's own reporter has them: not in logs.
+    MedianReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
