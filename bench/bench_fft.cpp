@@ -2,7 +2,7 @@
 // real-to-complex plan, then prints our time over FFTW's.
 
 #include "LibCagniard/ffft/FFTReal.h"
-#include "bench/MedianReporter.h"
+#include "bench/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -37,7 +37,7 @@ void BM_FFTReal(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FFTReal)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FFTReal)->Repetitions(bench::sized(9, 1))->DisplayAggregatesOnly(true);
 
 // What each spectrum pays: a fresh transform object, then the transform.
 void BM_FFTRealWithConstruction(benchmark::State &state)
@@ -69,20 +69,18 @@ void BM_FFTW(benchmark::State &state)
     fftw_free(out);
     fftw_free(in);
 }
-BENCHMARK(BM_FFTW)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FFTW)->Repetitions(bench::sized(9, 1))->DisplayAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const bool ran = bench::runAll(argc, argv, reporter);
     const double ours = reporter.at("BM_FFTReal");
     const double fftw = reporter.at("BM_FFTW");
     if (ours > 0 && fftw > 0)
         std::printf("FFTReal / FFTW r2c, %d points (median CPU time): %.2f (%.2f us against %.2f us)\n", length,
                     ours / fftw, ours * 1e6, fftw * 1e6);
-    return 0;
+    return ran ? 0 : 1;
 }

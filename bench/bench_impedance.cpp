@@ -4,7 +4,7 @@
 // the cost per window and the ratio.
 
 #include "LibCagniard/LibCagniard.h"
-#include "bench/MedianReporter.h"
+#include "bench/BenchRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,7 +90,7 @@ void BM_CalcImpedanceAndSmoothing(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CalcImpedanceAndSmoothing)
-    ->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    ->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Repetitions(bench::sized(5, 1))->DisplayAggregatesOnly(true);
 
 void BM_Floor(benchmark::State &state)
 {
@@ -122,16 +122,14 @@ void BM_Floor(benchmark::State &state)
     fftw_free(in);
 }
 BENCHMARK(BM_Floor)
-    ->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    ->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Repetitions(bench::sized(5, 1))->DisplayAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const bool ran = bench::runAll(argc, argv, reporter);
     const double ours = reporter.at("BM_CalcImpedanceAndSmoothing", "30");
     const double floor = reporter.at("BM_Floor", "30");
     if (ours > 0 && floor > 0)
@@ -144,5 +142,5 @@ int main(int argc, char **argv)
             std::printf("%d windows: %.2f ms (%.3f ms per window), floor %.2f ms, ratio %.2f\n", windows, t * 1e3,
                         t * 1e3 / windows, f * 1e3, t / f);
     }
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // each) into the project tree, and closing it again.
 
 #include "ProjectBuilder.h"
-#include "bench/MedianReporter.h"
+#include "bench/BenchRun.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "projectdata/DataModel_Index.h"
 #include "store/LibHORM.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int lines = 50;
+const int lines = bench::sized(50, 2);
 constexpr int stationsPerLine = 20;
 constexpr int recordingsPerStation = 10;
 constexpr int pointsPerCurve = 40;
@@ -79,10 +79,14 @@ struct Project
     }
 };
 
+// Made by the first benchmark that needs it; its widgets go before the application (main).
+std::unique_ptr<Project> filled;
+
 Project &project()
 {
-    static Project filled;
-    return filled;
+    if (!filled)
+        filled = std::make_unique<Project>();
+    return *filled;
 }
 
 void BM_OpenProjectAndTree(benchmark::State &state)
@@ -95,7 +99,11 @@ void BM_OpenProjectAndTree(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenProjectAndTree)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_OpenProjectAndTree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::sized(3, 1))
+    ->Repetitions(bench::sized(5, 1))
+    ->DisplayAggregatesOnly(true);
 
 void BM_CloseProject(benchmark::State &state)
 {
@@ -107,7 +115,11 @@ void BM_CloseProject(benchmark::State &state)
         p.tree.closeProject();
     }
 }
-BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CloseProject)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::sized(3, 1))
+    ->Repetitions(bench::sized(5, 1))
+    ->DisplayAggregatesOnly(true);
 
 } // namespace
 
@@ -116,12 +128,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("%d recordings: open and tree %.1f ms (target under 1000 ms), close %.1f ms\n",
-                lines * stationsPerLine * recordingsPerStation, reporter.at("BM_OpenProjectAndTree") * 1e3,
-                reporter.at("BM_CloseProject") * 1e3);
-    return 0;
+    const bool ran = bench::runAll(argc, argv, reporter);
+    filled.reset();
+    const double open = reporter.at("BM_OpenProjectAndTree");
+    const double close = reporter.at("BM_CloseProject");
+    if (open > 0 && close > 0)
+        std::printf("%d recordings: open and tree %.1f ms (target under 1000 ms), close %.1f ms\n",
+                    lines * stationsPerLine * recordingsPerStation, open * 1e3, close * 1e3);
+    return ran ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // same files on the same disk in the same run, alone and followed by sync of the copies.
 
 #include "ProjectBuilder.h"
+#include "bench/BenchRun.h"
 #include "common/Global_Variables.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "projectdata/DataModel_Index.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-constexpr int recordings = 20;
+const int recordings = bench::sized(20, 2);
 constexpr int recalcSeconds = 123; // 4000 Hz: 492000 samples, 30 windows of 16384
-constexpr qint64 saveChannelBytes = 80LL * 1000 * 1000;
+const qint64 saveChannelBytes = bench::sized<qint64>(80LL * 1000 * 1000, 1000 * 1000);
 const QStringList channels = {"Hx", "Hy", "E2", "E1", "E0"};
 
 void check(bool ok)
@@ -127,13 +128,16 @@ struct Project
     }
 };
 
+// Made by the first benchmark that needs it; its widgets go before the application (main).
+std::unique_ptr<Project> stored;
+
 // A stored station of 20 recordings, selected in the tree.
 Project &station()
 {
-    static Project p;
-    static bool filled = false;
-    if (filled)
-        return p;
+    if (stored)
+        return *stored;
+    auto made = std::make_unique<Project>();
+    Project &p = *made;
     QList<QByteArray> series;
     for (int c = 0; c < channels.size(); ++c)
         series << noise(4000 * recalcSeconds, c);
@@ -148,8 +152,8 @@ Project &station()
     p.tree->onDoubleClicked(p.tree->model()->index(0, 0, line)); // no curves yet: computed once here
     QSignalSpy shown(p.tree.get(), &DataModel_Index::showProcessData);
     check(shown.wait(120000));
-    filled = true;
-    return p;
+    stored = std::move(made);
+    return *stored;
 }
 
 void BM_RecalculateStation(benchmark::State &state)
@@ -165,7 +169,11 @@ void BM_RecalculateStation(benchmark::State &state)
         state.SetIterationTime(clock.nsecsElapsed() * 1e-9);
     }
 }
-BENCHMARK(BM_RecalculateStation)->DenseRange(1, 8, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecalculateStation)
+    ->DenseRange(1, 8, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::sized(3, 1));
 
 std::map<std::string, std::vector<double>> wallTimes;
 
@@ -219,7 +227,7 @@ void BM_SaveRunAgainstCp(benchmark::State &state)
     DiskSync::setEnabled(true);
 }
 // 1: the save waits for the disk; 0: without the waits.
-BENCHMARK(BM_SaveRunAgainstCp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveRunAgainstCp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(5, 1));
 
 } // namespace
 
@@ -228,15 +236,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    MedianReporter reporter;
+    const bool ran = bench::runAll(argc, argv, reporter);
+    stored.reset();
     if (!wallTimes["save"].empty())
-        std::printf("save of 5 x 80 MB: %.0f ms median (%.0f ms without the waits for the disk); cp + sync of the "
+        std::printf("save of 5 x %lld MB: %.0f ms median (%.0f ms without the waits for the disk); cp + sync of the "
                     "same files: %.0f ms median, %.2fx (target within 1.5x); cp alone: %.0f ms; deleting five such "
                     "files: %.0f ms median\n",
-                    median(wallTimes["save"]) * 1e3, median(wallTimes["save without waits"]) * 1e3,
+                    saveChannelBytes / 1000000, median(wallTimes["save"]) * 1e3,
+                    median(wallTimes["save without waits"]) * 1e3,
                     median(wallTimes["cp + sync"]) * 1e3, median(wallTimes["save"]) / median(wallTimes["cp + sync"]),
                     median(wallTimes["cp"]) * 1e3, median(wallTimes["rm"]) * 1e3);
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Times the simulator's synthesis of one group's five channel blocks: 123 s at 4000 Hz, about
 // 2 MB a channel, what one transfer of a 30-window recording carries. Target: well under a second.
 
+#include "bench/BenchRun.h"
 #include "tools/simulator/SimEarth.h"
 
 #include <benchmark/benchmark.h>
@@ -26,8 +27,12 @@ void BM_EarthGroupBlocks(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 5 * record.dataLength);
 }
-BENCHMARK(BM_EarthGroupBlocks)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_EarthGroupBlocks)->Unit(benchmark::kMillisecond)->Repetitions(bench::sized(5, 1))->DisplayAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    MedianReporter reporter;
+    return bench::runAll(argc, argv, reporter) ? 0 : 1;
+}

@@ -1,4 +1,4 @@
-#include "bench/MedianReporter.h"
+#include "bench/BenchRun.h"
 #include "views/Form_TimeSeriesGraph.h"
 #include "views/PlotMatrix.h"
 
@@ -88,7 +88,7 @@ void BM_ViewPageFlip(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_ViewPageFlip)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ViewPageFlip)->Unit(benchmark::kMillisecond)->Repetitions(bench::sized(5, 1))->DisplayAggregatesOnly(true);
 
 QVector<double> readWindow(QFile *file, int first)
 {
@@ -135,7 +135,7 @@ void BM_PlainCurvePageFlip(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_PlainCurvePageFlip)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_PlainCurvePageFlip)->Unit(benchmark::kMillisecond)->Repetitions(bench::sized(5, 1))->DisplayAggregatesOnly(true);
 
 } // namespace
 
@@ -144,15 +144,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     recording();
-    benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const bool ran = bench::runAll(argc, argv, reporter);
     const double view = reporter.at("BM_ViewPageFlip");
     const double plain = reporter.at("BM_PlainCurvePageFlip");
     if (view > 0 && plain > 0)
         std::printf("Page flip, 5 x %d samples at 1200 x 680 (median CPU time): view %.1f ms (target 50 ms), "
                     "plain curves %.1f ms\n",
                     pageSamples, view * 1e3, plain * 1e3);
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "link/ComProtocol.h"
 #include "link/LibCom.h"
 #include "SimulatorProcess.h"
+#include "bench/BenchRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -230,7 +231,12 @@ void BM_ChannelBlocks(benchmark::State& state)
     state.SetBytesProcessed(int64_t(5 * blockBytes * state.iterations()));
 }
 
-BENCHMARK(BM_ChannelBlocks)->Arg(8)->Arg(80)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelBlocks)
+    ->Arg(bench::sized(8, 1))
+    ->Arg(bench::sized(80, 2))
+    ->Iterations(bench::sized(3, 1))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 const char* verdict(bool met)
 {
@@ -243,9 +249,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const double startMB = double(memoryFigure("VmRSS")) / MiB;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    MedianReporter reporter;
+    const bool ran = bench::runAll(argc, argv, reporter);
     // Targets: at least half the plain reader's rate and twice gigabit Ethernet's line rate, so
     // that the program never limits a transfer; after the transfer, within 50 MB of before.
     for (const auto& entry : figures) {
@@ -261,5 +266,5 @@ int main(int argc, char** argv)
     if (figures.count(8) && figures.count(80))
         std::printf("LibCom time 80 MB / 8 MB blocks: %.1f (10 is linear)\n",
                     figures[80].libcomSeconds / figures[8].libcomSeconds);
-    return 0;
+    return ran ? 0 : 1;
 }

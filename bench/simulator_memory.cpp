@@ -2,6 +2,7 @@
 // three groups with all five channels and blocks of 2 MB, recorded one after another by a bare
 // host. The simulator must stay flat: what it holds of the frames it sent is bounded.
 #include "SimulatorProcess.h"
+#include "bench/BenchRun.h"
 #include "tools/simulator/SimHost.h"
 
 #include <benchmark/benchmark.h>
@@ -45,21 +46,20 @@ void BM_SimulatorStations(benchmark::State &state)
     state.counters["rss_last_MB"] = residentMB[stations];
 }
 
-BENCHMARK(BM_SimulatorStations)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SimulatorStations)->Arg(bench::sized(300, 10))->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    MedianReporter reporter;
+    const bool ran = bench::runAll(argc, argv, reporter);
     for (const auto &entry : residentMB)
         std::printf("simulator resident memory after %d stations: %.0f MiB\n", entry.first, entry.second);
     // Target: flat, within 50 MiB of the figure after 10 stations.
     if (residentMB.count(10) && residentMB.count(300))
         std::printf("after 300 stations within 50 MiB of after 10: %s\n",
                     residentMB[300] - residentMB[10] <= 50 ? "met" : "MISSED");
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -6,64 +6,115 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
 namespace {
 
-pid_t spawn(const std::vector<const char *> &command)
+// Starts the command with its output to /dev/null when quiet; 0 when it could not start.
+pid_t spawn(const std::vector<const char *> &command, bool quiet = false)
 {
-    pid_t pid = 0;
     std::vector<char *> argv;
     for (const char *word : command)
         argv.push_back(const_cast<char *>(word));
     argv.push_back(nullptr);
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
 }
 
-bool windowManagerRunning()
+bool succeeds(const std::vector<const char *> &command)
 {
-    const pid_t pid = spawn({"wmctrl", "-m"});
+    const pid_t pid = spawn(command, true);
     int status = 0;
     return pid != 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool displayAnswers()
+{
+    return succeeds({"xdpyinfo"});
+}
+
+bool windowManagerRunning()
+{
+    return succeeds({"wmctrl", "-m"});
+}
+
 // Openbox on the display for the whole run. It has to be up before the application connects:
 // the toolkit reads the window manager's abilities (system move and resize) when it connects.
+// The X server resets when its last client leaves (the test before this one, each check here),
+// and a connection made during the reset fails: openbox then exits at once ("Failed to open the
+// display"), more often the busier the machine. So it is started again until it runs.
 class WindowManager
 {
 public:
-    bool start()
+    // An empty text, or what did not happen within the bound.
+    QByteArray start()
     {
-        if (windowManagerRunning())
-            return true;
-        pid = spawn({"openbox", "--sm-disable"});
-        if (pid == 0)
-            return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!windowManagerRunning()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling interval
+        using SteadyClock = std::chrono::steady_clock;
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
+        while (!displayAnswers()) {
+            if (SteadyClock::now() > deadline)
+                return "the X display did not answer within 30 s";
+            pause();
         }
-        return true;
+        int starts = 0;
+        while (!windowManagerRunning()) {
+            if (!running()) {
+                pid = spawn({"openbox", "--sm-disable"});
+                if (pid == 0)
+                    return "openbox could not be started";
+                ++starts;
+            }
+            if (SteadyClock::now() > deadline) {
+                stop();
+                return "openbox did not start within 30 s (started " + QByteArray::number(starts) + " times)";
+            }
+            pause();
+        }
+        if (starts > 1)
+            std::fprintf(stderr, "openbox started %d times: the display was resetting\n", starts);
+        return QByteArray();
     }
 
-    ~WindowManager()
+    ~WindowManager() { stop(); }
+
+private:
+    static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); } // polling interval
+
+    // Whether the openbox started here is still there; one that exited is reaped.
+    bool running()
+    {
+        if (pid != 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+            pid = 0;
+        return pid != 0;
+    }
+
+    void stop()
     {
         if (pid == 0)
             return;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        pid = 0;
     }
 
-private:
     pid_t pid = 0;
 };
 
@@ -273,10 +324,13 @@ void TestFramelessWindow::doubleClickMaximizesAndRestores()
 int main(int argc, char *argv[])
 {
     WindowManager windowManager;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // initTestCase skips
-    else if (!windowManager.start())
-        qFatal("openbox did not start");
+    } else {
+        const QByteArray failure = windowManager.start();
+        if (!failure.isEmpty())
+            qFatal("%s", failure.constData());
+    }
     QApplication app(argc, argv);
     TestFramelessWindow test;
     return QTest::qExec(&test, argc, argv);
