@@ -354,6 +354,8 @@ private:
     // Read-back and maintenance
     void closeExportProgress();
     void abortReadBack(const QString &reason);
+    QString breakOffReadBack(const QString &reason);
+    QString dropReadBackWithReport(const QString &reason);
     void dropReadBack();
     void finishReadBack();
     void endReadBack();

@@ -433,17 +433,19 @@ void MainWindow::saveReadBackStation()
     transferWatchdog->feed();
 }
 
-// The reply is taken once per station done: a repeated one asks for no station twice.
-// A read-back that ends within a station keeps the station's groups that came whole before.
+// A read-back that ends within a station keeps the station's groups that came whole before; the
+// report names those cut and, when the station was saved in part, those not read.
 void MainWindow::saveReadBackGroupsSoFar()
 {
+    const int line = readBackStation.LineNum;
+    const double station = readBackStation.StationNum;
+    readBackReport.cutGroups(line, station, readBackGroups.cutGroupNames());
     StationSampleInfo kept = readBackStation;
     kept.sampleInfoList = readBackGroups.keptGroupsSoFar();
     if (kept.sampleInfoList.isEmpty())
         return;
     dataModelIndex->discardCurrentTempSample();
-    const int line = readBackStation.LineNum;
-    const double station = readBackStation.StationNum;
+    readBackReport.unreadGroups(line, station, readBackGroups.unreadGroupNames());
     QString reason;
     if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
         readBackReport.saved(line, station, kept.sampleInfoList.size());
@@ -525,6 +527,7 @@ void MainWindow::endReadBack()
     stationOverAwaited = false;
     stationTextAwaited = false;
     transferWatchdog->stop();
+    dataComTimer->stop();
     closeExportProgress();
     removeStationTextCopy();
     exportLineNum = 0;
@@ -576,9 +579,22 @@ bool MainWindow::endReadBackWithoutRawData()
 // behind and the window is idle again.
 void MainWindow::abortReadBack(const QString &reason)
 {
+    OperatorPrompt::warning(nullptr, tr("提醒"), dropReadBackWithReport(reason));
+}
+
+// A read-back cut off (no progress, or the link lost) keeps the groups that came whole. The text
+// for the operator: the reason, then what was saved and what was not read.
+QString MainWindow::breakOffReadBack(const QString &reason)
+{
+    saveReadBackGroupsSoFar();
+    return dropReadBackWithReport(reason);
+}
+
+QString MainWindow::dropReadBackWithReport(const QString &reason)
+{
     const QString text = readBackReport.endedEarly(reason);
     dropReadBack();
-    OperatorPrompt::warning(nullptr, tr("提醒"), text);
+    return text;
 }
 
 void MainWindow::dropReadBack()

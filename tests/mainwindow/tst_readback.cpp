@@ -1,6 +1,7 @@
 #include "ConnectedWindow.h"
 #include "E2eSteps.h"
 #include "ProjectBuilder.h"
+#include "TcpRelay.h"
 
 #include "common/AMTMessageIds.h"
 #include "dialogs/Dialog_ExportData.h"
@@ -529,6 +530,44 @@ private slots:
         QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
     }
 
+    // Two instruments sample one station; the station row of "config.ini" names the first. The
+    // second's group is stored once however often it is read back, and the first's new group
+    // that started in the same second as the second's stored group is stored, not taken as held.
+    void secondInstrumentAtStation()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        AMTSimulator &sim = w.fixture.simulator();
+        const auto readBack = [&](int machineId, const QList<int> &starts) {
+            sim.settings().machineID = machineId;
+            sim.storage().clear();
+            for (int start : starts)
+                sim.storage().add(storedGroup(3, 100, start, vectorMode));
+            nameInstrumentProject(sim.storage());
+            w.clearNotices();
+            return chooseStation(w, 3, 100.0)
+                   && E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000);
+        };
+        const QString stationDir = w.projects.path() + "/field/data/Line 3/Station 100";
+        const auto files = [&] { return QDir(stationDir).entryList({"*_Hx_*.ats"}, QDir::Files); };
+        QVERIFY(readBack(1001, {1700000000}));
+        QVERIFY(readBack(1002, {1700000100}));
+        QCOMPARE(files(), QStringList({"1001_Vector_Line3_Station100_Hx_4000Hz.ats",
+                                       "1002_Vector_Line3_Station100_Hx_4000Hz_1.ats"}));
+        QVERIFY(readBack(1002, {1700000100}));
+        QVERIFY2(w.notices().contains("线3点100无新增数据"), qPrintable(w.notices().join("|")));
+        QCOMPARE(files().size(), 2);
+
+        QVERIFY(readBack(1001, {1700000000, 1700000100}));
+        QCOMPARE(files(), QStringList({"1001_Vector_Line3_Station100_Hx_4000Hz.ats",
+                                       "1001_Vector_Line3_Station100_Hx_4000Hz_2.ats",
+                                       "1002_Vector_Line3_Station100_Hx_4000Hz_1.ats"}));
+        QCOMPARE(lineCount(stationDir + "/config.ini"), 6);
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:3"});
+        QCOMPARE(w.fixture.promptTexts(), QStringList());
+    }
+
     // The PC's time zone changes between two read-backs of a station: the project keeps the
     // instrument's own seconds, so nothing is stored again and the originals stay in use.
     void zoneChangeFindsHeldGroups()
@@ -768,6 +807,99 @@ private slots:
         QVERIFY(stationFiles(stationDir) == heldBlocks(groups, {0, 1, 2}));
         QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:3"});
         QCOMPARE(w.fixture.promptTexts().size(), 1);
+    }
+
+    // A switch or a cable drops the Hy data connection inside a group; the instrument's end stays
+    // open. At the field's timing only that group is lost: the station's later groups and the
+    // line's later stations are read, and the closing box names the group not stored.
+    void networkResetLosesOnlyItsGroup_data()
+    {
+        QTest::addColumn<int>("cutBlock"); // the Hy blocks sent whole before the cut one
+        QTest::addColumn<QString>("cutGroup");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("inside a station") << 1 << "线3点100第2组（1000Hz）" << QStringList({"3/100:2", "3/200:1", "3/300:1"});
+        QTest::newRow("a station's only group") << 3 << "线3点200第1组（4000Hz）" << QStringList({"3/100:3", "3/300:1"});
+    }
+    void networkResetLosesOnlyItsGroup()
+    {
+        QFETCH(int, cutBlock);
+        QFETCH(QString, cutGroup);
+        QFETCH(QStringList, stored);
+        TcpRelay relay;
+        QVERIFY(relay.listen());
+        ProjectWindow w;
+        w.settingsPort = relay.basePort();
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        relay.setTarget(w.fixture.basePort());
+        AMTSimulator &sim = w.fixture.simulator();
+        QList<SimStoredGroup> groups = storeThreeRates(sim);
+        for (int station : {200, 300}) {
+            groups << storedGroup(3, station, 1700000000 + station, vectorMode);
+            sim.storage().add(groups.last());
+        }
+        const qint64 frameHead = 16 + 32;
+        qint64 cutAt = frameHead + groups.at(cutBlock).blockBytes / 2;
+        for (int block = 0; block < cutBlock; ++block)
+            cutAt += frameHead + groups.at(block).blockBytes;
+        relay.resetProgramSideAt(SimFirstDataPort + 1, cutAt);
+        QSignalSpy reset(&relay, &TcpRelay::programSideReset);
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 90000));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(w.fixture.promptTexts(), QStringList{"数据导出完成，1个频组数据不完整，未保存：\n" + cutGroup});
+        QVERIFY2(w.notices().contains(cutGroup.left(cutGroup.indexOf("（")) + "数据传输中断"),
+                 qPrintable(w.notices().join("|")));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), stored);
+        QTRY_VERIFY(!shownProgressDialog());
+    }
+
+    // The instrument's link goes during a read-back of a line: the box says so, with the stations
+    // and groups saved before and those not read.
+    void lostLinkReported_data()
+    {
+        QTest::addColumn<QString>("fault"); // empty: the instrument drops every connection at its first end notice
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("unread"); // groups of the station saved in part, then stations
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("station over reply cut off")
+            << "msg=EXPORT_DATA on=control nth=1 fault=disconnect" << "线3点100（3个频组）" << QStringList{"线3点200 未读取"}
+            << QStringList{"3/100:3"};
+        QTest::newRow("within a station") << QString() << "线3点100（1个频组）"
+                                          << QStringList{"第2组（1000Hz）", "线3点100第3组（500Hz）", "线3点200 未读取"}
+                                          << QStringList{"3/100:1"};
+    }
+    void lostLinkReported()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, unread);
+        QFETCH(QStringList, stored);
+        ProjectWindow w;
+        QString error;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        AMTSimulator &sim = w.fixture.simulator();
+        QVERIFY2(fault.isEmpty() || sim.faults().load(fault, &error), qPrintable(error));
+        if (fault.isEmpty()) {
+            connect(&sim, &AMTSimulator::endNoticeReceived, &sim, [&sim] {
+                for (int port = 0; port < SimPortCount; ++port)
+                    sim.server().disconnectPort(port);
+            });
+        }
+        storeThreeRates(sim);
+        sim.storage().add(storedGroup(3, 200, 1700000500, vectorMode));
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
+        const QString box = w.fixture.promptTexts().first();
+        QVERIFY2(box.startsWith("网络断开！请确认网线接好后重新连接！\n已保存1个测点：\n" + saved + "\n"), qPrintable(box));
+        for (const QString &text : unread)
+            QVERIFY2(box.contains(text), qPrintable(box));
+        QCOMPARE(w.fixture.prompt().last().title, QString("出错"));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), stored);
+        QTRY_VERIFY(!shownProgressDialog());
+        QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
+        QVERIFY2(w.fixture.promptTexts() == QStringList{box}, qPrintable(w.fixture.promptTexts().join(" | ")));
     }
 
     // A station text with values the program cannot store: the station is skipped with a

@@ -23,12 +23,14 @@ int firstEphemeralPort()
     return ok ? first : 32768;
 }
 
+} // namespace
+
 // A first port to try for the seven, below the system's range for outgoing connections: a port
 // there that a refusal closes is never taken meanwhile by a client's end (a loopback connection
 // to a closed port in that range may even connect to itself), so it can listen again once the
 // refusal is gone. Where that range leaves no room, the system names a free port and the six
 // above it are hoped free too. 0 when no port can be had.
-quint16 freeBaseCandidate()
+quint16 SimServer::freeBaseCandidate()
 {
     const int last = firstEphemeralPort() - SimPortCount;
     if (last > LowestFreePort)
@@ -36,7 +38,6 @@ quint16 freeBaseCandidate()
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
 }
-} // namespace
 
 SimServer::SimServer(QObject *parent) : QObject(parent)
 {

@@ -24,6 +24,9 @@ public:
     // Listens on base to base + 6; base 0 picks seven free consecutive ports below the range
     // the system takes the local ends of outgoing connections from.
     bool listen(quint16 base);
+    // A first port to try for seven consecutive ones on 127.0.0.1, below the range the system takes
+    // the local ends of outgoing connections from where there is room; 0 when none can be had.
+    static quint16 freeBaseCandidate();
     void close();
     quint16 basePort() const { return base; }
 
