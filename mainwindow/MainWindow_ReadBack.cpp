@@ -391,8 +391,7 @@ void MainWindow::completeReadBackGroup(const SampleDataControlParam &param)
     }
     if (more) {
         readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
-        stationOverAwaited = true;
-        libCom->notifyExportDataEnd();
+        askForNextReadBackGroup();
         return;
     }
     saveReadBackStation();
@@ -456,8 +455,10 @@ void MainWindow::saveReadBackGroupsSoFar()
 }
 
 // The data connections went while the station's groups came (a connection reset): the group asked
-// for is cut, as in a run, and the instrument is told; it sends the next group over connections
-// opened anew, or after the last one ends the station with its reply.
+// for is cut, as in a run. The instrument sends the next group over the data connections it holds
+// when told, and takes an end notice with them closed for the end of the station: the connections
+// are made anew first, and the next group is asked for once they are up. After the last group the
+// end notice ends the station with its reply.
 void MainWindow::cutReadBackGroup()
 {
     dataModelIndex->discardCurrentTempSample();
@@ -470,9 +471,14 @@ void MainWindow::cutReadBackGroup()
         return;
     }
     readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
+    nextGroupOnConnect = true;
+    connectDataCom(DATA_MODE_ALL_CHANNELS);
+}
+
+void MainWindow::askForNextReadBackGroup()
+{
     stationOverAwaited = true;
     libCom->notifyExportDataEnd();
-    connectDataCom(DATA_MODE_ALL_CHANNELS);
 }
 
 void MainWindow::onSlotNewLineStationExportData()
@@ -526,6 +532,7 @@ void MainWindow::endReadBack()
 {
     stationOverAwaited = false;
     stationTextAwaited = false;
+    nextGroupOnConnect = false;
     transferWatchdog->stop();
     dataComTimer->stop();
     closeExportProgress();

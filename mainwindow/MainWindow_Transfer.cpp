@@ -114,6 +114,8 @@ void MainWindow::onSlotDataComConnected()
     if (dataComTimer->isActive())
         transferWatchdog->start();
     dataComTimer->stop();
+    if (std::exchange(nextGroupOnConnect, false))
+        askForNextReadBackGroup();
 }
 
 // The status poll goes on once the instrument has been told that the transfer is over.

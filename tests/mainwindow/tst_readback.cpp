@@ -1,12 +1,12 @@
 #include "ConnectedWindow.h"
 #include "E2eSteps.h"
 #include "ProjectBuilder.h"
-#include "TcpRelay.h"
 
 #include "common/AMTMessageIds.h"
 #include "dialogs/Dialog_ExportData.h"
 #include "link/LibCom.h"
 #include "projectdata/DataModel_Index.h"
+#include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/SimChannelData.h"
 
@@ -809,44 +809,41 @@ private slots:
         QCOMPARE(w.fixture.promptTexts().size(), 1);
     }
 
-    // A switch or a cable drops the Hy data connection inside a group; the instrument's end stays
-    // open. At the field's timing only that group is lost: the station's later groups and the
-    // line's later stations are read, and the closing box names the group not stored.
+    // A switch or a cable drops the Hy data connection inside a group: the program's end is reset,
+    // the instrument's end stays open. Inside a station the port then takes no connection for 3 s,
+    // so the program's first attempt to connect anew fails and the next, 20 s on, gets through.
+    // At the field's timing only the group cut is lost: the station's later groups and the line's
+    // later stations are read, and the closing box names the group not stored.
     void networkResetLosesOnlyItsGroup_data()
     {
-        QTest::addColumn<int>("cutBlock"); // the Hy blocks sent whole before the cut one
+        QTest::addColumn<int>("cutBlock"); // of the Hy blocks, from 1
+        QTest::addColumn<int>("downMs");
         QTest::addColumn<QString>("cutGroup");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("inside a station") << 1 << "线3点100第2组（1000Hz）" << QStringList({"3/100:2", "3/200:1", "3/300:1"});
-        QTest::newRow("a station's only group") << 3 << "线3点200第1组（4000Hz）" << QStringList({"3/100:3", "3/300:1"});
+        QTest::newRow("inside a station") << 2 << 3000 << "线3点100第2组（1000Hz）"
+                                          << QStringList({"3/100:2", "3/200:1", "3/300:1"});
+        QTest::newRow("a station's only group") << 4 << 0 << "线3点200第1组（4000Hz）"
+                                                << QStringList({"3/100:3", "3/300:1"});
     }
     void networkResetLosesOnlyItsGroup()
     {
         QFETCH(int, cutBlock);
+        QFETCH(int, downMs);
         QFETCH(QString, cutGroup);
         QFETCH(QStringList, stored);
-        TcpRelay relay;
-        QVERIFY(relay.listen());
         ProjectWindow w;
-        w.settingsPort = relay.basePort();
         QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
-        relay.setTarget(w.fixture.basePort());
         AMTSimulator &sim = w.fixture.simulator();
-        QList<SimStoredGroup> groups = storeThreeRates(sim);
-        for (int station : {200, 300}) {
-            groups << storedGroup(3, station, 1700000000 + station, vectorMode);
-            sim.storage().add(groups.last());
-        }
-        const qint64 frameHead = 16 + 32;
-        qint64 cutAt = frameHead + groups.at(cutBlock).blockBytes / 2;
-        for (int block = 0; block < cutBlock; ++block)
-            cutAt += frameHead + groups.at(block).blockBytes;
-        relay.resetProgramSideAt(SimFirstDataPort + 1, cutAt);
-        QSignalSpy reset(&relay, &TcpRelay::programSideReset);
+        QString error;
+        QVERIFY2(sim.faults().load(QString("msg=EXPORT_DATA on=data1 nth=%1 fault=reset arg=1000,%2").arg(cutBlock).arg(downMs), &error),
+                 qPrintable(error));
+        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+        storeThreeRates(sim);
+        for (int station : {200, 300})
+            sim.storage().add(storedGroup(3, station, 1700000000 + station, vectorMode));
         e2e::chooseInExportDialog(w.window.get(), "3");
         w.window->onSlotExportDataAction();
         QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 90000));
-        QCOMPARE(reset.count(), 1);
         QCOMPARE(w.fixture.promptTexts(), QStringList{"数据导出完成，1个频组数据不完整，未保存：\n" + cutGroup});
         QVERIFY2(w.notices().contains(cutGroup.left(cutGroup.indexOf("（")) + "数据传输中断"),
                  qPrintable(w.notices().join("|")));

@@ -38,7 +38,7 @@ const NamedId messageNames[] = {
 };
 
 const char *const kindNames[] = {"drop",  "delay", "duplicate", "garbage", "badchecksum", "badheader",
-                                 "split", "glue",  "short",     "absurd",  "disconnect", "refuse"};
+                                 "split", "glue",  "short",     "absurd",  "disconnect", "reset", "refuse"};
 
 bool parseNumber(const QString &text, qint64 *value)
 {

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr qint64 ChunkBytes = 1 << 20;
 constexpr qint64 HighWaterBytes = 4 << 20;
@@ -46,11 +48,15 @@ void SimLink::onReadyRead()
 
 void SimLink::send(const QByteArray &frame)
 {
+    if (vanished)
+        return;
     enqueue({Piece{frame}});
 }
 
 void SimLink::send(const QByteArray &frame, const SimFault &fault)
 {
+    if (vanished)
+        return;
     if (fault.kind != SimFault::Glue) {
         enqueue(piecesFor(frame, fault));
         return;
@@ -91,6 +97,26 @@ void SimLink::abort()
     socket->abort();
 }
 
+void SimLink::poll()
+{
+    if (!vanished && socket->state() == QAbstractSocket::ConnectedState)
+        socket->waitForReadyRead(0);
+}
+
+// The host's end gets a reset; this end hears nothing of it.
+void SimLink::vanish(int downMs)
+{
+    vanished = true;
+    queue.clear();
+    glued.clear();
+    socket->disconnect(this);
+    const linger now{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+    if (downMs > 0)
+        emit networkDown(this, downMs);
+}
+
 // Writes the front piece as far as the socket takes it; true when it is all written.
 bool SimLink::writeFront()
 {
@@ -120,6 +146,13 @@ void SimLink::pump()
             return;
         written = 0;
         const bool closeAfter = queue.first().closeAfter;
+        if (const int downMs = queue.first().resetDownMs; downMs >= 0) {
+            // Nothing more goes out; the network drops the connection a moment later.
+            closing = true;
+            queue.clear();
+            QTimer::singleShot(SplitPauseMs, this, [this, downMs] { vanish(downMs); });
+            return;
+        }
         queue.removeFirst();
         if (closeAfter) {
             closing = true;
@@ -190,6 +223,8 @@ QList<SimLink::Piece> SimLink::piecesFor(const QByteArray &frame, const SimFault
     }
     case SimFault::Disconnect:
         return {Piece{bytes.left(int(fault.arg(0, bytes.size() / 2))), 0, true}};
+    case SimFault::Reset:
+        return {Piece{bytes.left(int(fault.arg(0, bytes.size() / 2))), 0, false, int(fault.arg(1, 0))}};
     case SimFault::Refuse: // acts on the listening port, never on a frame
         break;
     }

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 constexpr int FreePortAttempts = 64;
@@ -23,14 +24,12 @@ int firstEphemeralPort()
     return ok ? first : 32768;
 }
 
-} // namespace
-
 // A first port to try for the seven, below the system's range for outgoing connections: a port
 // there that a refusal closes is never taken meanwhile by a client's end (a loopback connection
 // to a closed port in that range may even connect to itself), so it can listen again once the
 // refusal is gone. Where that range leaves no room, the system names a free port and the six
 // above it are hoped free too. 0 when no port can be had.
-quint16 SimServer::freeBaseCandidate()
+quint16 freeBaseCandidate()
 {
     const int last = firstEphemeralPort() - SimPortCount;
     if (last > LowestFreePort)
@@ -38,6 +37,7 @@ quint16 SimServer::freeBaseCandidate()
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
 }
+} // namespace
 
 SimServer::SimServer(QObject *parent) : QObject(parent)
 {
@@ -68,7 +68,7 @@ bool SimServer::listenAll(quint16 first)
 void SimServer::applyRefusals()
 {
     for (int p = 0; p < SimPortCount; ++p) {
-        const bool wanted = !plan.refuses(p);
+        const bool wanted = !plan.refuses(p) && !downPorts.contains(p);
         if (!servers[p] || servers[p]->isListening() == wanted)
             continue;
         if (wanted) {
@@ -97,6 +97,7 @@ bool SimServer::listen(quint16 wanted)
 
 void SimServer::close()
 {
+    downPorts.clear();
     for (int p = 0; p < SimPortCount; ++p) {
         drop(p);
         delete servers[p];
@@ -114,6 +115,7 @@ void SimServer::accept(int port)
         connect(link, &SimLink::frameReceived, this, &SimServer::onFrame);
         connect(link, &SimLink::closed, this, &SimServer::onClosed);
         connect(link, &SimLink::drained, this, [this](SimLink *l) { emit drained(l->port()); });
+        connect(link, &SimLink::networkDown, this, [this](SimLink *l, int ms) { takeNetworkDown(l->port(), ms); });
         emit connected(port);
     }
 }
@@ -127,6 +129,35 @@ void SimServer::drop(int port)
     link->disconnect(this);
     link->abort();
     link->deleteLater();
+}
+
+void SimServer::takeNetworkDown(int port, int ms)
+{
+    downPorts.insert(port);
+    applyRefusals();
+    QTimer::singleShot(ms, this, [this, port] {
+        downPorts.remove(port);
+        applyRefusals();
+    });
+}
+
+bool SimServer::allDataConnected() const
+{
+    for (int p = SimFirstDataPort; p < SimFirstDataPort + 5; ++p) {
+        if (!isConnected(p))
+            return false;
+    }
+    return true;
+}
+
+void SimServer::refreshDataLinks()
+{
+    for (int p = SimFirstDataPort; p < SimFirstDataPort + 5; ++p) {
+        if (links[p])
+            links[p]->poll();
+        if (servers[p] && servers[p]->isListening())
+            servers[p]->waitForNewConnection(0);
+    }
 }
 
 void SimServer::disconnectPort(int port)
