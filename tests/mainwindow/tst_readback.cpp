@@ -611,11 +611,16 @@ private slots:
             nameInstrumentProject(storage);
         };
         holdStations({100, 200, 300});
+        // Station 200 is listed, and its groups are gone once the first station has been asked for
+        // (changed as the instrument answers that request, so that no wait can let it pass).
+        QObject guard;
+        bool first = true;
+        connect(&w.fixture.simulator(), &AMTSimulator::commandHandled, &guard, [&](uint32_t id) {
+            if (id == AMT_CMD_EXPORT_DATA && std::exchange(first, false))
+                holdStations({100, 300});
+        });
         e2e::chooseInExportDialog(w.window.get(), "3");
         w.window->onSlotExportDataAction();
-        // Station 200 is listed, and its groups are gone when it is asked for.
-        QVERIFY(E2eFixture::waitUntil([&] { return !exportRequests(w.fixture.simulator()).isEmpty(); }));
-        holdStations({100, 300});
         QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
         QCOMPARE(w.fixture.promptTexts(),
                  QStringList{"数据导出完成，1个测点没有读回：\n线3点200 不存在原始数据"});
