@@ -69,6 +69,7 @@ private slots:
     void faultsOnTheWire_data();
     void faultsOnTheWire();
     void refusedPort();
+    void networkReset();
     void stationTaskText();
     void gainCodes_data();
     void gainCodes();
@@ -147,6 +148,8 @@ void TestSimulator::faultScript_data()
                                << "0xaa550005 4 2 disconnect(100)";
     QTest::newRow("by number") << "msg=0xAA550011 on=log fault=short" << "0xaa550011 6 1 short";
     QTest::newRow("refused port") << "on=data1 fault=refuse" << "0x00000000 2 1 refuse";
+    QTest::newRow("network reset") << "msg=EXPORT_DATA on=data1 fault=reset arg=100,3000"
+                                   << "0xaa55000b 2 1 reset(100,3000)";
     QTest::newRow("unknown message") << "msg=STATUS fault=drop" << "";
     QTest::newRow("unknown port") << "msg=NOTIFY on=data5 fault=drop" << "";
     QTest::newRow("unknown fault") << "msg=NOTIFY fault=explode" << "";
@@ -256,6 +259,24 @@ void TestSimulator::refusedPort()
     RawClient accepted(hy);
     QVERIFY(accepted.waitConnected());
     QTRY_VERIFY_WITH_TIMEOUT(sim.server().isConnected(SimFirstDataPort + 1), 5000);
+}
+
+// The network drops a connection: the host's end is reset, the simulator still takes the port for
+// connected, and the port takes no connection for the time given.
+void TestSimulator::networkReset()
+{
+    AMTSimulator sim;
+    QString error;
+    QVERIFY(sim.faults().load("msg=MACHINE_STATUS fault=reset arg=10,300", &error));
+    QVERIFY(sim.start(0));
+    RawClient dropped(sim.basePort());
+    QVERIFY(dropped.waitConnected());
+    dropped.socket.write(statusRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped.closed, 5000);
+    QVERIFY(dropped.received.size() <= 10);
+    QVERIFY(sim.server().isConnected(SimControlPort));
+    RawClient refused(sim.basePort());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.socket.error(), QAbstractSocket::ConnectionRefusedError, 5000);
 }
 
 void TestSimulator::stationTaskText()
