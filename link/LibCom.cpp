@@ -416,7 +416,8 @@ void LibCom::onClosed(Com* com)
     } else {
         return;
     }
-    if (!m_controlUp && !anyNeededConnected())
+    // The connections a cut transfer closes report through the one whose loss closed them, once.
+    if (!m_controlUp && !anyNeededConnected() && !m_endingTransfer)
         emit AMTMachineNetWorkClosed();
 }
 

@@ -364,11 +364,14 @@ private:
     // Read-back and maintenance
     void closeExportProgress();
     void abortReadBack(const QString &reason);
+    QString breakOffReadBack(const QString &reason);
+    QString dropReadBackWithReport(const QString &reason);
     void dropReadBack();
     void finishReadBack();
     void endReadBack();
     bool endReadBackWithoutRawData();
     void cutReadBackGroup();
+    void askForNextReadBackGroup();
     QList<ReadBackReport::Station> chosenStations(const QString &projectName, const QString &projectId, int lineNum,
                                                   double stationNum) const;
     void removeStationTextCopy();
@@ -392,6 +395,7 @@ private:
     ReadBackReport readBackReport; // what the read-back did with the stations chosen
     bool stationOverAwaited = false; // an end notice of the station is sent; its reply may move on
     bool stationTextAwaited = false; // the station is asked for; its text starts its groups
+    bool nextGroupOnConnect = false; // a cut group's connections are made anew; then the next is asked for
 
     // What the instrument sends matched to the group asked for: blocks cut short, group indexes.
     bool markedCutShort(int channel, qint64 dataLength);

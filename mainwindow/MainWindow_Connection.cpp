@@ -118,12 +118,13 @@ void MainWindow::onSlotNetWorkDisconnected()
     }
     libCom->forceDisconnectCom(COM_SELECT_ALL);
     endRunOnLostConnection();
+    QString lost = tr("网络断开！请确认网线接好后重新连接！");
     if (runPhase.phase() == RunPhase::ReadBack)
-        dropReadBack();
+        lost = breakOffReadBack(lost);
     if (std::exchange(poweringOff, false))
         OperatorPrompt::information(nullptr, tr("提醒"), tr("仪器已关机！"));
     else
-        OperatorPrompt::critical(nullptr, tr("出错"), tr("网络断开！请确认网线接好后重新连接！"));
+        OperatorPrompt::critical(nullptr, tr("出错"), lost);
 }
 
 void MainWindow::startStatusPoll()

@@ -392,8 +392,7 @@ void MainWindow::completeReadBackGroup(const SampleDataControlParam &param)
     }
     if (more) {
         readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
-        stationOverAwaited = true;
-        libCom->notifyExportDataEnd();
+        askForNextReadBackGroup();
         return;
     }
     saveReadBackStation();
@@ -434,17 +433,19 @@ void MainWindow::saveReadBackStation()
     transferWatchdog->feed();
 }
 
-// The reply is taken once per station done: a repeated one asks for no station twice.
-// A read-back that ends within a station keeps the station's groups that came whole before.
+// A read-back that ends within a station keeps the station's groups that came whole before; the
+// report names those cut and, when the station was saved in part, those not read.
 void MainWindow::saveReadBackGroupsSoFar()
 {
+    const int line = readBackStation.LineNum;
+    const double station = readBackStation.StationNum;
+    readBackReport.cutGroups(line, station, readBackGroups.cutGroupNames());
     StationSampleInfo kept = readBackStation;
     kept.sampleInfoList = readBackGroups.keptGroupsSoFar();
     if (kept.sampleInfoList.isEmpty())
         return;
     dataModelIndex->discardCurrentTempSample();
-    const int line = readBackStation.LineNum;
-    const double station = readBackStation.StationNum;
+    readBackReport.unreadGroups(line, station, readBackGroups.unreadGroupNames());
     QString reason;
     if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
         readBackReport.saved(line, station, kept.sampleInfoList.size());
@@ -455,8 +456,10 @@ void MainWindow::saveReadBackGroupsSoFar()
 }
 
 // The data connections went while the station's groups came (a connection reset): the group asked
-// for is cut, as in a run, and the instrument is told; it sends the next group over connections
-// opened anew, or after the last one ends the station with its reply.
+// for is cut, as in a run. The instrument sends the next group over the data connections it holds
+// when told, and takes an end notice with them closed for the end of the station: the connections
+// are made anew first, and the next group is asked for once they are up. After the last group the
+// end notice ends the station with its reply.
 void MainWindow::cutReadBackGroup()
 {
     dataModelIndex->discardCurrentTempSample();
@@ -469,9 +472,14 @@ void MainWindow::cutReadBackGroup()
         return;
     }
     readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
+    nextGroupOnConnect = true;
+    connectDataCom(DATA_MODE_ALL_CHANNELS);
+}
+
+void MainWindow::askForNextReadBackGroup()
+{
     stationOverAwaited = true;
     libCom->notifyExportDataEnd();
-    connectDataCom(DATA_MODE_ALL_CHANNELS);
 }
 
 void MainWindow::onSlotNewLineStationExportData()
@@ -525,7 +533,9 @@ void MainWindow::endReadBack()
 {
     stationOverAwaited = false;
     stationTextAwaited = false;
+    nextGroupOnConnect = false;
     transferWatchdog->stop();
+    dataComTimer->stop();
     closeExportProgress();
     removeStationTextCopy();
     exportLineNum = 0;
@@ -577,9 +587,22 @@ bool MainWindow::endReadBackWithoutRawData()
 // behind and the window is idle again.
 void MainWindow::abortReadBack(const QString &reason)
 {
+    OperatorPrompt::warning(nullptr, tr("提醒"), dropReadBackWithReport(reason));
+}
+
+// A read-back cut off (no progress, or the link lost) keeps the groups that came whole. The text
+// for the operator: the reason, then what was saved and what was not read.
+QString MainWindow::breakOffReadBack(const QString &reason)
+{
+    saveReadBackGroupsSoFar();
+    return dropReadBackWithReport(reason);
+}
+
+QString MainWindow::dropReadBackWithReport(const QString &reason)
+{
     const QString text = readBackReport.endedEarly(reason);
     dropReadBack();
-    OperatorPrompt::warning(nullptr, tr("提醒"), text);
+    return text;
 }
 
 void MainWindow::dropReadBack()

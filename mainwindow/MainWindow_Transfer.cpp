@@ -131,6 +131,8 @@ void MainWindow::onSlotDataComConnected()
     if (dataComTimer->isActive())
         transferWatchdog->start();
     dataComTimer->stop();
+    if (std::exchange(nextGroupOnConnect, false))
+        askForNextReadBackGroup();
 }
 
 // The status poll goes on once the instrument has been told that the transfer is over.
@@ -230,7 +232,9 @@ void MainWindow::dropCutShortGroup()
 void MainWindow::onSlotDataComDisconnected()
 {
     if (std::exchange(dataComsUp, false) && runPhase.phase() == RunPhase::ReadBack && readBackGroups.count() > 0) {
-        cutReadBackGroup();
+        // Without the control link the instrument cannot be told: the link's loss ends the read-back.
+        if (libCom->isNetWorkConnected())
+            cutReadBackGroup();
         return;
     }
     stationOverAwaited = runPhase.phase() == RunPhase::ReadBack;
@@ -241,8 +245,7 @@ void MainWindow::onSlotDataComDisconnected()
 void MainWindow::onTransferStalled(int times)
 {
     if (runPhase.phase() == RunPhase::ReadBack) {
-        saveReadBackGroupsSoFar();
-        abortReadBack(tr("数据传输超时，数据导出已中止！"));
+        OperatorPrompt::warning(nullptr, tr("提醒"), breakOffReadBack(tr("数据传输超时，数据导出已中止！")));
         return;
     }
     if (!taskIndexInRun()) {

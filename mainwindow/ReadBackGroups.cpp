@@ -177,14 +177,24 @@ QString ReadBackGroups::groupName(int position) const
     return tr("第%1组（%2Hz）").arg(position + 1).arg(groups.at(position).ctrlParam.SampleRate);
 }
 
-QStringList ReadBackGroups::cutGroupNames() const
+QStringList ReadBackGroups::namesIn(State state, int from) const
 {
     QStringList names;
-    for (int i = 0; i < groups.size(); ++i) {
-        if (states.at(i) == State::Cut)
+    for (int i = from; i < groups.size(); ++i) {
+        if (states.at(i) == state)
             names << groupName(i);
     }
     return names;
+}
+
+QStringList ReadBackGroups::cutGroupNames() const
+{
+    return namesIn(State::Cut, 0);
+}
+
+QStringList ReadBackGroups::unreadGroupNames() const
+{
+    return namesIn(State::Wanted, current);
 }
 
 QStringList ReadBackGroups::heldGroupNames() const

@@ -51,6 +51,9 @@ public:
     QList<SampleInfo> keptGroupsSoFar() const;
     // "第n组（rate Hz）" of each group that came cut.
     QStringList cutGroupNames() const;
+    // "第n组（rate Hz）" of the group asked for and those after it that the project lacks: what a
+    // read-back that ends here has not read.
+    QStringList unreadGroupNames() const;
     // The held groups, each with where the project holds it.
     QStringList heldGroupNames() const;
     // The groups stored although the project may hold them.
@@ -62,6 +65,8 @@ private:
     enum class State { Held, Wanted, Cut };
     QList<SampleInfo> keptGroupsBefore(int position) const;
     QString groupName(int position) const;
+    // The names of the groups in the state, from the position on.
+    QStringList namesIn(State state, int from) const;
     QList<SampleInfo> groups;
     QList<State> states;
     QList<QString> heldAt;  // per group: where the project holds it, empty when it does not

@@ -21,6 +21,19 @@ QString readBackStationText(int line, double station)
     return tr("线%1点%2").arg(line).arg(station);
 }
 
+namespace {
+
+// Each group's name after its station's.
+QStringList ofStation(int line, double station, const QStringList &groups)
+{
+    QStringList named;
+    for (const QString &group : groups)
+        named << readBackStationText(line, station) + group;
+    return named;
+}
+
+} // namespace
+
 void ReadBackReport::start(const QList<Station> &chosen)
 {
     clear();
@@ -36,6 +49,7 @@ void ReadBackReport::clear()
     unsavedStations.clear();
     unreadStations.clear();
     cut.clear();
+    unreadGroupList.clear();
     doubtful.clear();
 }
 
@@ -69,14 +83,17 @@ void ReadBackReport::unread(int line, double station, const QString &reason)
 
 void ReadBackReport::cutGroups(int line, double station, const QStringList &groups)
 {
-    for (const QString &group : groups)
-        cut << readBackStationText(line, station) + group;
+    cut += ofStation(line, station, groups);
+}
+
+void ReadBackReport::unreadGroups(int line, double station, const QStringList &groups)
+{
+    unreadGroupList += ofStation(line, station, groups);
 }
 
 void ReadBackReport::doubtfulGroups(int line, double station, const QStringList &groups)
 {
-    for (const QString &group : groups)
-        doubtful << readBackStationText(line, station) + group;
+    doubtful += ofStation(line, station, groups);
 }
 
 // Chosen stations never asked for (the listing changed, or named them where they were not read).
@@ -99,6 +116,8 @@ QStringList ReadBackReport::shortfallParts(bool withUnread) const
     const QStringList unread = unreadAfterEnd();
     if (withUnread && !unread.isEmpty())
         parts << listed(tr("%1个测点没有读回："), unread);
+    if (withUnread && !unreadGroupList.isEmpty())
+        parts << listed(tr("%1个频组没有读回："), unreadGroupList);
     if (!doubtful.isEmpty())
         parts << listed(tr("%1个频组无法确定工程中是否已有，已保存（请检查是否重复）："), doubtful);
     return parts;

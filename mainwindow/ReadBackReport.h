@@ -23,6 +23,8 @@ public:
     void unsaved(int line, double station, const QString &reason);
     void unread(int line, double station, const QString &reason);
     void cutGroups(int line, double station, const QStringList &groups);
+    // Groups of a station that a read-back ending early did not read.
+    void unreadGroups(int line, double station, const QStringList &groups);
     void doubtfulGroups(int line, double station, const QStringList &groups);
 
     // The closing box of a read-back that went through; empty when everything chosen was stored.
@@ -40,6 +42,7 @@ private:
     QStringList unsavedStations;
     QStringList unreadStations;
     QStringList cut;
+    QStringList unreadGroupList;
     QStringList doubtful;
 };
 

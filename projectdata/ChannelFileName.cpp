@@ -4,6 +4,7 @@
 #include "projectdata/StationNumberText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -44,6 +45,16 @@ int channelTag(const QString &name)
 int pathSlot(int tag)
 {
     return tag < 0 || tag >= tagOrder.size() ? -1 : channelNameList.indexOf(tagOrder.at(tag));
+}
+
+std::optional<int> machineId(const QString &fileName)
+{
+    const int cut = fileName.indexOf(QLatin1Char('_'));
+    static const QRegularExpression digits(QStringLiteral("^-?\\d{1,9}$"));
+    const QString head = fileName.left(cut);
+    if (cut <= 0 || !digits.match(head).hasMatch())
+        return std::nullopt;
+    return head.toInt();
 }
 
 QString withStation(const QString &fileName, double stationNum)

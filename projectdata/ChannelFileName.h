@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Names of ".ats" channel files: temporary, split onto another station, and saved.
 namespace ChannelFileName {
 
@@ -17,6 +19,10 @@ QString tempName(const SampleInfo &block, const QString &channelName, int groupI
 int channelTag(const QString &name);
 // The tag's position in a recording's channel file paths (Hx 0, Hy 1, E2 2, E1 3, E0 4), or -1.
 int pathSlot(int tag);
+
+// The instrument number a name starts with ("<machine>_..."); nullopt for a name that does not
+// start with one (a file renamed by hand).
+std::optional<int> machineId(const QString &fileName);
 
 // The name with every "_"-separated part that contains "Station" replaced by "Station<station>".
 QString withStation(const QString &fileName, double stationNum);

@@ -10,6 +10,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The station row names only the first instrument that sampled the station; a recording's files
+// name the instrument that recorded it. Files renamed by hand leave the station's.
+int ownMachineId(const QStringList &fileNames, int stationMachineId)
+{
+    for (const QString &name : fileNames) {
+        if (const std::optional<int> own = ChannelFileName::machineId(name))
+            return *own;
+    }
+    return stationMachineId;
+}
+
+} // namespace
+
 Data_SampleData::Data_SampleData(LibHORM *store, QObject *parent)
     : HORM_BaseObject(store, parent)
     , channelFilePaths(5)
@@ -192,6 +207,7 @@ void Data_SampleData::readConfigFile()
         readChannelFiles({});
     } else {
         readChannelFiles(names);
+        sampleInfo.MachineID = ownMachineId(names, sampleInfo.MachineID);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/Dialog_ExportData.h"
 #include "link/LibCom.h"
 #include "projectdata/DataModel_Index.h"
+#include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/SimChannelData.h"
 
@@ -529,6 +530,44 @@ private slots:
         QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:2"});
     }
 
+    // Two instruments sample one station; the station row of "config.ini" names the first. The
+    // second's group is stored once however often it is read back, and the first's new group
+    // that started in the same second as the second's stored group is stored, not taken as held.
+    void secondInstrumentAtStation()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        AMTSimulator &sim = w.fixture.simulator();
+        const auto readBack = [&](int machineId, const QList<int> &starts) {
+            sim.settings().machineID = machineId;
+            sim.storage().clear();
+            for (int start : starts)
+                sim.storage().add(storedGroup(3, 100, start, vectorMode));
+            nameInstrumentProject(sim.storage());
+            w.clearNotices();
+            return chooseStation(w, 3, 100.0)
+                   && E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000);
+        };
+        const QString stationDir = w.projects.path() + "/field/data/Line 3/Station 100";
+        const auto files = [&] { return QDir(stationDir).entryList({"*_Hx_*.ats"}, QDir::Files); };
+        QVERIFY(readBack(1001, {1700000000}));
+        QVERIFY(readBack(1002, {1700000100}));
+        QCOMPARE(files(), QStringList({"1001_Vector_Line3_Station100_Hx_4000Hz.ats",
+                                       "1002_Vector_Line3_Station100_Hx_4000Hz_1.ats"}));
+        QVERIFY(readBack(1002, {1700000100}));
+        QVERIFY2(w.notices().contains("线3点100无新增数据"), qPrintable(w.notices().join("|")));
+        QCOMPARE(files().size(), 2);
+
+        QVERIFY(readBack(1001, {1700000000, 1700000100}));
+        QCOMPARE(files(), QStringList({"1001_Vector_Line3_Station100_Hx_4000Hz.ats",
+                                       "1001_Vector_Line3_Station100_Hx_4000Hz_2.ats",
+                                       "1002_Vector_Line3_Station100_Hx_4000Hz_1.ats"}));
+        QCOMPARE(lineCount(stationDir + "/config.ini"), 6);
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:3"});
+        QCOMPARE(w.fixture.promptTexts(), QStringList());
+    }
+
     // The PC's time zone changes between two read-backs of a station: the project keeps the
     // instrument's own seconds, so nothing is stored again and the originals stay in use.
     void zoneChangeFindsHeldGroups()
@@ -572,11 +611,16 @@ private slots:
             nameInstrumentProject(storage);
         };
         holdStations({100, 200, 300});
+        // Station 200 is listed, and its groups are gone once the first station has been asked for
+        // (changed as the instrument answers that request, so that no wait can let it pass).
+        QObject guard;
+        bool first = true;
+        connect(&w.fixture.simulator(), &AMTSimulator::commandHandled, &guard, [&](uint32_t id) {
+            if (id == AMT_CMD_EXPORT_DATA && std::exchange(first, false))
+                holdStations({100, 300});
+        });
         e2e::chooseInExportDialog(w.window.get(), "3");
         w.window->onSlotExportDataAction();
-        // Station 200 is listed, and its groups are gone when it is asked for.
-        QVERIFY(E2eFixture::waitUntil([&] { return !exportRequests(w.fixture.simulator()).isEmpty(); }));
-        holdStations({100, 300});
         QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
         QCOMPARE(w.fixture.promptTexts(),
                  QStringList{"数据导出完成，1个测点没有读回：\n线3点200 不存在原始数据"});
@@ -768,6 +812,96 @@ private slots:
         QVERIFY(stationFiles(stationDir) == heldBlocks(groups, {0, 1, 2}));
         QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:3"});
         QCOMPARE(w.fixture.promptTexts().size(), 1);
+    }
+
+    // A switch or a cable drops the Hy data connection inside a group: the program's end is reset,
+    // the instrument's end stays open. Inside a station the port then takes no connection for 3 s,
+    // so the program's first attempt to connect anew fails and the next, 20 s on, gets through.
+    // At the field's timing only the group cut is lost: the station's later groups and the line's
+    // later stations are read, and the closing box names the group not stored.
+    void networkResetLosesOnlyItsGroup_data()
+    {
+        QTest::addColumn<int>("cutBlock"); // of the Hy blocks, from 1
+        QTest::addColumn<int>("downMs");
+        QTest::addColumn<QString>("cutGroup");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("inside a station") << 2 << 3000 << "线3点100第2组（1000Hz）"
+                                          << QStringList({"3/100:2", "3/200:1", "3/300:1"});
+        QTest::newRow("a station's only group") << 4 << 0 << "线3点200第1组（4000Hz）"
+                                                << QStringList({"3/100:3", "3/300:1"});
+    }
+    void networkResetLosesOnlyItsGroup()
+    {
+        QFETCH(int, cutBlock);
+        QFETCH(int, downMs);
+        QFETCH(QString, cutGroup);
+        QFETCH(QStringList, stored);
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        AMTSimulator &sim = w.fixture.simulator();
+        QString error;
+        QVERIFY2(sim.faults().load(QString("msg=EXPORT_DATA on=data1 nth=%1 fault=reset arg=1000,%2").arg(cutBlock).arg(downMs), &error),
+                 qPrintable(error));
+        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+        storeThreeRates(sim);
+        for (int station : {200, 300})
+            sim.storage().add(storedGroup(3, station, 1700000000 + station, vectorMode));
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 90000));
+        QCOMPARE(w.fixture.promptTexts(), QStringList{"数据导出完成，1个频组数据不完整，未保存：\n" + cutGroup});
+        QVERIFY2(w.notices().contains(cutGroup.left(cutGroup.indexOf("（")) + "数据传输中断"),
+                 qPrintable(w.notices().join("|")));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), stored);
+        QTRY_VERIFY(!shownProgressDialog());
+    }
+
+    // The instrument's link goes during a read-back of a line: the box says so, with the stations
+    // and groups saved before and those not read.
+    void lostLinkReported_data()
+    {
+        QTest::addColumn<QString>("fault"); // empty: the instrument drops every connection at its first end notice
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("unread"); // groups of the station saved in part, then stations
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("station over reply cut off")
+            << "msg=EXPORT_DATA on=control nth=1 fault=disconnect" << "线3点100（3个频组）" << QStringList{"线3点200 未读取"}
+            << QStringList{"3/100:3"};
+        QTest::newRow("within a station") << QString() << "线3点100（1个频组）"
+                                          << QStringList{"第2组（1000Hz）", "线3点100第3组（500Hz）", "线3点200 未读取"}
+                                          << QStringList{"3/100:1"};
+    }
+    void lostLinkReported()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, unread);
+        QFETCH(QStringList, stored);
+        ProjectWindow w;
+        QString error;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        AMTSimulator &sim = w.fixture.simulator();
+        QVERIFY2(fault.isEmpty() || sim.faults().load(fault, &error), qPrintable(error));
+        if (fault.isEmpty()) {
+            connect(&sim, &AMTSimulator::endNoticeReceived, &sim, [&sim] {
+                for (int port = 0; port < SimPortCount; ++port)
+                    sim.server().disconnectPort(port);
+            });
+        }
+        storeThreeRates(sim);
+        sim.storage().add(storedGroup(3, 200, 1700000500, vectorMode));
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
+        const QString box = w.fixture.promptTexts().first();
+        QVERIFY2(box.startsWith("网络断开！请确认网线接好后重新连接！\n已保存1个测点：\n" + saved + "\n"), qPrintable(box));
+        for (const QString &text : unread)
+            QVERIFY2(box.contains(text), qPrintable(box));
+        QCOMPARE(w.fixture.prompt().last().title, QString("出错"));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), stored);
+        QTRY_VERIFY(!shownProgressDialog());
+        QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
+        QVERIFY2(w.fixture.promptTexts() == QStringList{box}, qPrintable(w.fixture.promptTexts().join(" | ")));
     }
 
     // A station text with values the program cannot store: the station is skipped with a

@@ -323,6 +323,12 @@ private slots:
         QCOMPARE(report.endedEarly("数据传输超时，数据导出已中止！"),
                  QString("数据传输超时，数据导出已中止！\n已保存1个测点：\n线3点100（1个频组）\n1个测点保存失败！\n"
                          "线3点200 磁盘已满\n1个频组数据不完整，未保存：\n线3点200第2组（1000Hz）"));
+        report.start({{3, 100}, {3, 200}});
+        report.unreadGroups(3, 100, {"第2组（1000Hz）", "第3组（500Hz）"});
+        report.saved(3, 100, 1);
+        QCOMPARE(report.endedEarly("网络断开！"),
+                 QString("网络断开！\n已保存1个测点：\n线3点100（1个频组）\n1个测点没有读回：\n线3点200 未读取\n"
+                         "2个频组没有读回：\n线3点100第2组（1000Hz）\n线3点100第3组（500Hz）"));
         report.start({{3, 100}});
         QCOMPARE(report.endedEarly("数据导出已取消！"), QString("数据导出已取消！"));
     }

@@ -46,6 +46,8 @@ private slots:
     void handCutFiles_data();
     void handCutFiles();
     void gbkFileIsReadAndExtendedAsGbk();
+    void recordingNamesItsInstrument_data();
+    void recordingNamesItsInstrument();
 
 private:
     SampleInfo recording();
@@ -271,6 +273,35 @@ void TestStationConfig::gbkFileIsReadAndExtendedAsGbk()
     const SampleInfo read = readRecording(2, SampleInfo());
     QCOMPARE(read.inputs.HxInputNum, QString::fromUtf8("磁棒1"));
     QCOMPARE(read.ctrlParam.SampleTimeHour, 2);
+}
+
+void TestStationConfig::recordingNamesItsInstrument_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("machineId");
+    QTest::newRow("the station's instrument")
+        << QStringList{"17_Vector_Line3_Station12.5_E0_4000Hz.ats", "17_Vector_Line3_Station12.5_E1_4000Hz.ats"} << 17;
+    QTest::newRow("a second instrument")
+        << QStringList{"1002_Vector_Line3_Station12.5_E0_4000Hz_1.ats", "1002_Vector_Line3_Station12.5_E1_4000Hz_1.ats"}
+        << 1002;
+    QTest::newRow("files renamed by hand") << QStringList{"rec_E0.ats", "rec_E1.ats"} << 17;
+    QTest::newRow("no files") << QStringList() << 17;
+}
+
+// The station row names the first instrument at the station; each recording's own files name the
+// instrument that recorded it.
+void TestStationConfig::recordingNamesItsInstrument()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, machineId);
+    SampleInfo info = recording();
+    info.channelFiles.clear();
+    for (const QString &file : files)
+        info.channelFiles << registry.file("/elsewhere/" + file);
+    QVERIFY(tree->writeStationConfigFile(17, "North", recording(), position, 1));
+    QVERIFY(tree->writeStationConfigFile(17, "North", info, position, 2));
+    QCOMPARE(readRecording(2, SampleInfo()).MachineID, machineId);
+    QCOMPARE(readRecording(1, SampleInfo()).MachineID, 17);
 }
 
 QTEST_MAIN(TestStationConfig)

@@ -71,6 +71,7 @@ private slots:
     void faultsOnTheWire();
     void refusedPort();
     void lagDoesNotAddUp();
+    void networkReset();
     void stationTaskText();
     void gainCodes_data();
     void gainCodes();
@@ -150,6 +151,8 @@ void TestSimulator::faultScript_data()
     QTest::newRow("by number") << "msg=0xAA550011 on=log fault=short" << "0xaa550011 6 1 short";
     QTest::newRow("refused port") << "on=data1 fault=refuse" << "0x00000000 2 1 refuse";
     QTest::newRow("slow link") << "on=control nth=all fault=lag arg=15000" << "0x00000000 0 0 lag(15000)";
+    QTest::newRow("network reset") << "msg=EXPORT_DATA on=data1 fault=reset arg=100,3000"
+                                   << "0xaa55000b 2 1 reset(100,3000)";
     QTest::newRow("unknown message") << "msg=STATUS fault=drop" << "";
     QTest::newRow("unknown port") << "msg=NOTIFY on=data5 fault=drop" << "";
     QTest::newRow("unknown fault") << "msg=NOTIFY fault=explode" << "";
@@ -279,6 +282,24 @@ void TestSimulator::lagDoesNotAddUp()
     QVERIFY(client.waitFor(3 * clean.size()));
     QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(client.received, clean + clean + clean);
+}
+
+// The network drops a connection: the host's end is reset, the simulator still takes the port for
+// connected, and the port takes no connection for the time given.
+void TestSimulator::networkReset()
+{
+    AMTSimulator sim;
+    QString error;
+    QVERIFY(sim.faults().load("msg=MACHINE_STATUS fault=reset arg=10,300", &error));
+    QVERIFY(sim.start(0));
+    RawClient dropped(sim.basePort());
+    QVERIFY(dropped.waitConnected());
+    dropped.socket.write(statusRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped.closed, 5000);
+    QVERIFY(dropped.received.size() <= 10);
+    QVERIFY(sim.server().isConnected(SimControlPort));
+    RawClient refused(sim.basePort());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.socket.error(), QAbstractSocket::ConnectionRefusedError, 5000);
 }
 
 void TestSimulator::stationTaskText()

@@ -334,11 +334,8 @@ void AMTSimulator::tryStartData()
         sendGroupBlocks(AMT_CMD_TRANSFORM_DATA, transferRecord, transferTask, false);
         return;
     }
-    if (pending != Pending::Export || exportIndex >= exportGroups.size())
+    if (pending != Pending::Export || exportIndex >= exportGroups.size() || !net.allDataConnected())
         return;
-    for (int c = 0; c < 5; ++c)
-        if (!net.isConnected(SimFirstDataPort + c))
-            return;
     const SimStoredGroup &group = exportGroups[exportIndex];
     SampleDataControlParam record;
     record.machineID = config.machineID;
@@ -427,8 +424,11 @@ void AMTSimulator::answerEndNotice(const SimFrame &f)
     }
     if (code != AMT_END_EXPORT_DATA || pending != Pending::Export)
         return;
-    // A group the host never received ends the read-back, as does the last one.
-    if (dataSent && ++exportIndex < exportGroups.size()) {
+    // The end notice asks for the next group over the data connections the host holds open. One
+    // for a group the host never received, or that comes once the host has closed them, ends the
+    // station's read-back, as after the last group.
+    net.refreshDataLinks();
+    if (dataSent && net.allDataConnected() && ++exportIndex < exportGroups.size()) {
         dataSent = false;
         tryStartData();
         return;

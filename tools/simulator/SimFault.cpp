@@ -38,7 +38,8 @@ const NamedId messageNames[] = {
 };
 
 const char *const kindNames[] = {"drop",  "delay", "duplicate", "garbage", "badchecksum", "badheader",
-                                 "split", "glue",  "short",     "absurd",  "disconnect", "refuse", "lag"};
+                                 "split", "glue",  "short",     "absurd",  "disconnect", "reset", "refuse",
+                                 "lag"};
 
 bool parseNumber(const QString &text, qint64 *value)
 {

@@ -22,6 +22,9 @@ public:
         Short,       // payload cut to arg bytes, header and checksum consistent
         AbsurdLength,// the header announces arg bytes (default 0x7FFFFFF0), consistently checked
         Disconnect,  // the first arg bytes (default half the frame) are written, then the socket closes
+        Reset,       // as disconnect, but the network drops the connection: the host's end is reset and
+                     // the simulator's end stays taken for open, swallowing what is sent, until the host
+                     // connects anew; a second arg keeps the port from taking connections for that many ms
         Refuse,      // no frame: the port (on=) stops listening while the rule is in the plan
         Lag          // sent arg ms after it was queued; later frames keep their order (a slow link)
     };

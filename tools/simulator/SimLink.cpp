@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr qint64 ChunkBytes = 1 << 20;
 constexpr qint64 HighWaterBytes = 4 << 20;
@@ -47,11 +49,15 @@ void SimLink::onReadyRead()
 
 void SimLink::send(const QByteArray &frame)
 {
+    if (vanished)
+        return;
     enqueue({Piece{frame}});
 }
 
 void SimLink::send(const QByteArray &frame, const SimFault &fault)
 {
+    if (vanished)
+        return;
     if (fault.kind == SimFault::Lag) {
         enqueue({Piece{frame, 0, false, clock.elapsed() + fault.arg(0, DefaultDelayMs)}});
         return;
@@ -96,6 +102,26 @@ void SimLink::abort()
     socket->abort();
 }
 
+void SimLink::poll()
+{
+    if (!vanished && socket->state() == QAbstractSocket::ConnectedState)
+        socket->waitForReadyRead(0);
+}
+
+// The host's end gets a reset; this end hears nothing of it.
+void SimLink::vanish(int downMs)
+{
+    vanished = true;
+    queue.clear();
+    glued.clear();
+    socket->disconnect(this);
+    const linger now{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+    if (downMs > 0)
+        emit networkDown(this, downMs);
+}
+
 // Writes the front piece as far as the socket takes it; true when it is all written.
 bool SimLink::writeFront()
 {
@@ -127,6 +153,13 @@ void SimLink::pump()
             return;
         written = 0;
         const bool closeAfter = queue.first().closeAfter;
+        if (const int downMs = queue.first().resetDownMs; downMs >= 0) {
+            // Nothing more goes out; the network drops the connection a moment later.
+            closing = true;
+            queue.clear();
+            QTimer::singleShot(SplitPauseMs, this, [this, downMs] { vanish(downMs); });
+            return;
+        }
         queue.removeFirst();
         if (closeAfter) {
             closing = true;
@@ -197,6 +230,8 @@ QList<SimLink::Piece> SimLink::piecesFor(const QByteArray &frame, const SimFault
     }
     case SimFault::Disconnect:
         return {Piece{bytes.left(int(fault.arg(0, bytes.size() / 2))), 0, true}};
+    case SimFault::Reset:
+        return {Piece{bytes.left(int(fault.arg(0, bytes.size() / 2))), 0, false, 0, int(fault.arg(1, 0))}};
     case SimFault::Refuse: // acts on the listening port, never on a frame
     case SimFault::Lag:    // needs the link's clock: see send()
         break;

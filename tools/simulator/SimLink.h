@@ -32,11 +32,15 @@ public:
     // Nothing queued or held, and the socket has written everything.
     bool isDrained() const;
     void abort();
+    // Looks at the socket now: a connection the host has closed is reported closed at once.
+    void poll();
 
 signals:
     void frameReceived(SimLink *link, const SimFrame &frame, const QByteArray &raw);
     void closed(SimLink *link);
     void drained(SimLink *link);
+    // The network dropped the connection and takes no new one on the port for the time given.
+    void networkDown(SimLink *link, int ms);
 
 private:
     struct Piece
@@ -45,6 +49,7 @@ private:
         int pauseBeforeMs = 0;
         bool closeAfter = false;
         qint64 notBeforeMs = 0; // on the link's clock
+        int resetDownMs = -1;   // >= 0: the network drops the connection after the piece
     };
 
     void onReadyRead();
@@ -52,6 +57,7 @@ private:
     void releaseGlued();
     void pump();
     bool writeFront();
+    void vanish(int downMs);
     static QList<Piece> piecesFor(const QByteArray &frame, const SimFault &fault);
     static QByteArray garbage(int count);
 
@@ -62,6 +68,7 @@ private:
     qint64 written = 0; // bytes of the front piece already written
     bool pausing = false;
     bool closing = false;
+    bool vanished = false; // reset by the network: the simulator still takes the link for open
     QByteArray glued;
     QTimer pauseTimer;
     QTimer glueTimer;

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 constexpr int FreePortAttempts = 64;
@@ -67,7 +68,7 @@ bool SimServer::listenAll(quint16 first)
 void SimServer::applyRefusals()
 {
     for (int p = 0; p < SimPortCount; ++p) {
-        const bool wanted = !plan.refuses(p);
+        const bool wanted = !plan.refuses(p) && !downPorts.contains(p);
         if (!servers[p] || servers[p]->isListening() == wanted)
             continue;
         if (wanted) {
@@ -96,6 +97,7 @@ bool SimServer::listen(quint16 wanted)
 
 void SimServer::close()
 {
+    downPorts.clear();
     for (int p = 0; p < SimPortCount; ++p) {
         drop(p);
         delete servers[p];
@@ -113,6 +115,7 @@ void SimServer::accept(int port)
         connect(link, &SimLink::frameReceived, this, &SimServer::onFrame);
         connect(link, &SimLink::closed, this, &SimServer::onClosed);
         connect(link, &SimLink::drained, this, [this](SimLink *l) { emit drained(l->port()); });
+        connect(link, &SimLink::networkDown, this, [this](SimLink *l, int ms) { takeNetworkDown(l->port(), ms); });
         emit connected(port);
     }
 }
@@ -126,6 +129,35 @@ void SimServer::drop(int port)
     link->disconnect(this);
     link->abort();
     link->deleteLater();
+}
+
+void SimServer::takeNetworkDown(int port, int ms)
+{
+    downPorts.insert(port);
+    applyRefusals();
+    QTimer::singleShot(ms, this, [this, port] {
+        downPorts.remove(port);
+        applyRefusals();
+    });
+}
+
+bool SimServer::allDataConnected() const
+{
+    for (int p = SimFirstDataPort; p < SimFirstDataPort + 5; ++p) {
+        if (!isConnected(p))
+            return false;
+    }
+    return true;
+}
+
+void SimServer::refreshDataLinks()
+{
+    for (int p = SimFirstDataPort; p < SimFirstDataPort + 5; ++p) {
+        if (links[p])
+            links[p]->poll();
+        if (servers[p] && servers[p]->isListening())
+            servers[p]->waitForNewConnection(0);
+    }
 }
 
 void SimServer::disconnectPort(int port)

@@ -6,6 +6,7 @@
 #include "tools/simulator/SimJournal.h"
 
 #include <QObject>
+#include <QSet>
 
 class QTcpServer;
 class SimLink;
@@ -28,6 +29,10 @@ public:
     quint16 basePort() const { return base; }
 
     bool isConnected(int port) const { return links[port] != nullptr; }
+    bool allDataConnected() const;
+    // Notices the data connections the host has closed and takes those it has made, before an
+    // answer that depends on them.
+    void refreshDataLinks();
     // Queues a frame on the port's connection, through the fault plan; false without a connection.
     bool send(int port, const QByteArray &frame);
     bool send(int port, uint32_t id, const QByteArray &payload);
@@ -53,7 +58,10 @@ private:
     void onClosed(SimLink *link);
     void drop(int port);
 
+    void takeNetworkDown(int port, int ms);
+
     QTcpServer *servers[SimPortCount] = {};
+    QSet<int> downPorts; // the network takes no connection to them for a while
     SimLink *links[SimPortCount] = {};
     quint16 base = 0;
     SimJournal log;
