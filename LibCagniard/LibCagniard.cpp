@@ -113,9 +113,13 @@ QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hD
     QVector<double> e(n), h(n);
     const int wanted = windowsWanted(plan.sampleCount, n, plan.maxWindows);
     // A shorter electric or magnetic file gives fewer windows: use the complete ones both channels hold.
-    for (int w = 0; w < wanted && eReader.next(e.data()) && hReader.next(h.data()); ++w) {
+    int stacked = 0;
+    while (stacked < wanted && eReader.next(e.data()) && hReader.next(h.data())) {
         // A channel that does not vary in a window measured nothing there: the taper's leakage of
-        // its constant would make E and H proportional, coherent at 1 with the tables' ratio.
+        // its constant would make E and H proportional, coherent at 1 with the tables' ratio. Such a
+        // window does not count: the next windows of the files take its place, so that a recording
+        // whose first windows are flat (electrodes settling, a coil connected late) still gets its
+        // curve from as many measured windows as it holds.
         if (!eReader.varies() || !hReader.varies())
             continue;
         if (plan.detrend) {
@@ -123,6 +127,7 @@ QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hD
             h = detrendWindow(h);
         }
         stack.add(e.data(), h.data());
+        ++stacked;
     }
     const double spectrum = spectrumScale(n, plan.sampleRate);
     const double electricField = 1000 / double(plan.dipoleLength);

@@ -145,6 +145,8 @@ private slots:
     void cutShortRecordingUsesCompleteWindowsOnly();
     void peggedHalfIsLeftOut_data();
     void peggedHalfIsLeftOut();
+    void flatWindowsGiveWayToLaterMeasuredOnes_data();
+    void flatWindowsGiveWayToLaterMeasuredOnes();
     void calibrationRowsWithoutAmplitudeAreSkipped_data();
     void calibrationRowsWithoutAmplitudeAreSkipped();
     void halfSpace_data();
@@ -513,6 +515,106 @@ void TestImpedance::peggedHalfIsLeftOut()
                            write("hHalf.ats", small.h.mid(0, half), false)));
     QVERIFY(!firstHalf.resultCurve.isEmpty());
     QCOMPARE(bytesOf(pegged.resultCurve), bytesOf(firstHalf.resultCurve));
+}
+
+namespace
+{
+
+// A channel file made window by window from a layout: 'm' the recording's window at that place,
+// 'z' zeros, 'f' a constant offset, 'p' the converter's full scale, 'q' the recording's window
+// scaled down to a peak of four counts, 'l' to the levels -1, 0 and 1.
+QVector<qint32> countsOfLayout(const QString &layout, const QVector<qint32> &measured)
+{
+    QVector<qint32> counts;
+    for (int w = 0; w < layout.size(); ++w) {
+        const QVector<qint32> window = measured.mid(w * smallN, smallN);
+        const auto scaledTo = [&window](double peak) {
+            qint64 windowPeak = 1;
+            for (qint32 count : window)
+                windowPeak = std::max(windowPeak, std::abs(qint64(count)));
+            QVector<qint32> scaled;
+            for (qint32 count : window)
+                scaled.append(qint32(std::lround(count * peak / double(windowPeak))));
+            return scaled;
+        };
+        switch (layout.at(w).toLatin1()) {
+        case 'm': counts += window; break;
+        case 'z': counts += QVector<qint32>(smallN, 0); break;
+        case 'f': counts += QVector<qint32>(smallN, 123457); break;
+        case 'p': counts += QVector<qint32>(smallN, std::numeric_limits<qint32>::max()); break;
+        case 'q': counts += scaledTo(4); break;
+        case 'l': counts += scaledTo(1); break;
+        default: qFatal("unknown window kind");
+        }
+    }
+    return counts;
+}
+
+QVector<qint32> windowsAt(const QVector<qint32> &counts, const QList<int> &windows)
+{
+    QVector<qint32> chosen;
+    for (int w : windows)
+        chosen += counts.mid(w * smallN, smallN);
+    return chosen;
+}
+
+} // namespace
+
+void TestImpedance::flatWindowsGiveWayToLaterMeasuredOnes_data()
+{
+    QTest::addColumn<QString>("eLayout");
+    QTest::addColumn<QString>("hLayout");
+    QTest::addColumn<int>("maxWindows");
+    QTest::addColumn<int>("plannedWindows"); // 0: as many as the files hold
+    QTest::addColumn<QList<int>>("used"); // the windows the curve must come from; none: no curve
+
+    const QString settled = QString(30, 'p') + "mmmm";
+    QTest::newRow("flat start in both channels") << "ffmmmm" << "ffmmmm" << 4 << 0 << QList<int>{2, 3, 4, 5};
+    QTest::newRow("electrodes settling") << "zzzmmmmm" << "mmmmmmmm" << 4 << 0 << QList<int>{3, 4, 5, 6};
+    QTest::newRow("coil connected late") << "mmmmmm" << "fffmmm" << 2 << 0 << QList<int>{3, 4};
+    QTest::newRow("first 30 windows pegged") << settled << QString(34, 'm') << 30 << 0 << QList<int>{30, 31, 32, 33};
+    QTest::newRow("fewer measured windows than wanted") << "fmfmf" << "mmmmm" << 30 << 0 << QList<int>{1, 3};
+    QTest::newRow("flat stretch inside") << "mmffmm" << "mmmmmm" << 3 << 0 << QList<int>{0, 1, 4};
+    QTest::newRow("planned shorter than the files") << "ffmmmm" << "mmmmmm" << 30 << 2 << QList<int>{2, 3};
+    QTest::newRow("quiet electric channel") << "qqmmmm" << "mmmmmm" << 4 << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("magnetic channel of three levels") << "mmmmmm" << "llmmmm" << 4 << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("every window flat") << "ffff" << "mmmm" << 30 << 0 << QList<int>{};
+    QTest::newRow("each window flat in one channel") << "fmfm" << "mzmz" << 30 << 0 << QList<int>{};
+}
+
+// Windows in which a channel does not vary are replaced by the next measured windows of the files:
+// the curve is that of the files cut down to the windows used.
+void TestImpedance::flatWindowsGiveWayToLaterMeasuredOnes()
+{
+    QFETCH(QString, eLayout);
+    QFETCH(QString, hLayout);
+    QFETCH(int, maxWindows);
+    QFETCH(int, plannedWindows);
+    QFETCH(QList<int>, used);
+
+    const Recording measured = halfSpaceRecording(100, 1000, 50, eLayout.size(), smallN);
+    const QVector<qint32> e = countsOfLayout(eLayout, measured.e), h = countsOfLayout(hLayout, measured.h);
+    writeCounts(path("eLayout.ats"), e);
+    writeCounts(path("hLayout.ats"), h);
+    const double planned = double(plannedWindows ? plannedWindows : eLayout.size()) * smallN;
+    const QString flat = path("flat.txt");
+    LibCagniard lib;
+    const bool result = lib.calcImpedance(path("eLayout.ats"), path("hLayout.ats"), 1000, planned, 50, flat, flat,
+                                          flat, flat, smallN, maxWindows, false, 0, 0);
+    if (used.isEmpty()) {
+        QVERIFY(!result);
+        QVERIFY(lib.resultCurve.isEmpty());
+        return;
+    }
+    QVERIFY(result);
+
+    writeCounts(path("eUsed.ats"), windowsAt(e, used));
+    writeCounts(path("hUsed.ats"), windowsAt(h, used));
+    LibCagniard expected;
+    QVERIFY(expected.calcImpedance(path("eUsed.ats"), path("hUsed.ats"), 1000, double(used.size()) * smallN, 50, flat,
+                                   flat, flat, flat, smallN, used.size(), false, 0, 0));
+    QVERIFY(!expected.resultCurve.isEmpty());
+    QCOMPARE(bytesOf(lib.resultCurve), bytesOf(expected.resultCurve));
 }
 
 void TestImpedance::calibrationRowsWithoutAmplitudeAreSkipped_data()

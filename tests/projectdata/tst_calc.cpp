@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +62,8 @@ private slots:
     void partners_data();
     void partners();
     void realCurvesOfASyntheticRecording();
+    void flatStartGivesWayToTheMeasuredWindows_data();
+    void flatStartGivesWayToTheMeasuredWindows();
     void unusableFilesAreNamed_data();
     void unusableFilesAreNamed();
     void sensorTablesStayInTheirFolder();
@@ -182,6 +185,46 @@ void TestCalc::realCurvesOfASyntheticRecording()
     QCOMPARE(notices.count(), 3);
     QCOMPARE(series.count(), 1);
     QVERIFY(scalar.impedance.isEmpty());
+}
+
+void TestCalc::flatStartGivesWayToTheMeasuredWindows_data()
+{
+    QTest::addColumn<QString>("flat"); // the channels whose first 30 windows hold one count
+    QTest::addColumn<qint32>("count");
+    QTest::newRow("electrodes settling") << "E0,E1" << qint32(-52000);
+    QTest::newRow("coils connected late") << "Hx,Hy" << qint32(0);
+    QTest::newRow("amplifiers pegged at the start") << "Hx,Hy,E0,E1" << std::numeric_limits<qint32>::max();
+}
+
+// A recording of 140 s at 4000 Hz holds 34 windows of 16384 samples: when the first 30, as many as
+// the calculation uses, are flat, the curves come from the four measured windows after them.
+void TestCalc::flatStartGivesWayToTheMeasuredWindows()
+{
+    QFETCH(QString, flat);
+    QFETCH(qint32, count);
+    f->tree->setImpedanceCalculator(nullptr);
+    SampleInfo recording = syntheticRecording(1);
+    recording.ctrlParam.SampleTimeSecond = 140;
+    const QMap<QString, QVector<qint32>> series = syntheticSeries(4000 * 140);
+    for (const QFile *file : recording.channelFiles) {
+        for (auto c = series.cbegin(); c != series.cend(); ++c) {
+            if (!file->fileName().contains(c.key()))
+                continue;
+            QVector<qint32> counts = c.value();
+            if (flat.contains(c.key()))
+                std::fill(counts.begin(), counts.begin() + 30 * 16384, count);
+            QVERIFY(TestFiles::write(file->fileName(), bytesOf(counts)));
+        }
+    }
+    QSignalSpy notices(f->tree.get(), &DataModel_Index::snackMessage);
+    QVERIFY(f->tree->calcSampleImpedance(recording));
+    QCOMPARE(notices.count(), 0);
+    QCOMPARE(recording.impedance.size(), 2);
+    for (const ChannelImpedance &curve : recording.impedance) {
+        QVERIFY(!curve.curve.isEmpty());
+        for (const OneFreqImpedance &point : curve.curve)
+            QVERIFY(std::isfinite(point.apparentResistivity) && point.apparentResistivity > 0);
+    }
 }
 
 void TestCalc::unusableFilesAreNamed_data()
