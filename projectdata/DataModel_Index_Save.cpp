@@ -230,7 +230,10 @@ bool DataModel_Index::reattachMedium(QString *reason)
     if (!there.isEmpty())
         return refuse(reason, otherFileText(there));
     QString refusal;
-    if (projectLock.acquire(database, &refusal) != ProjectLock::Result::Locked)
+    const ProjectLock::Result locked = projectLock.acquire(database, &refusal);
+    if (locked == ProjectLock::Result::Held)
+        return refuse(reason, tr("%1\n数据没有保存，临时数据已保留；那个程序关闭工程后，请再点“保存”。").arg(refusal));
+    if (locked != ProjectLock::Result::Locked)
         return refuse(reason, refusal.isEmpty() ? mediumLostText() : refusal);
     if (!store->reopen()) {
         projectLock.release();

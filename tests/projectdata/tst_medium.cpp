@@ -759,7 +759,8 @@ void TestMedium::lockOfAnotherProgramAfterAPull()
         f.tree->closeProject();
     } else {
         QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
-        QVERIFY2(reason.contains(QString::number(holder.child.processId())) && reason.contains("可删除锁文件"),
+        QVERIFY2(reason.contains(QString::number(holder.child.processId())) && reason.contains("可删除锁文件")
+                     && reason.contains("再点“保存”"),
                  qPrintable(reason));
         QCOMPARE(f.tree->getTempSamples().size(), 1);
     }
