@@ -10,6 +10,7 @@
 #include "projectdata/Data_Project.h"
 #include "projectdata/ImpedanceCalculator.h"
 #include "projectdata/ImpedanceTaskPool.h"
+#include "projectdata/ProjectIdentity.h"
 #include "projectdata/ProjectLock.h"
 #include "projectdata/StoredRecording.h"
 #include "projectdata/StationOperations.h"
@@ -194,7 +195,9 @@ private:
     QStringList missingColumns() const;
     void tellReadOnlyOpening();
     QString unwritablePlaceText() const;
+    void takeIdentity();
     QString mediumLostText() const;
+    QString otherFileText(const QString &there) const;
     bool mediumWritable() const;
     bool reattachMedium(QString *reason);
     QTreeWidgetItem *lineItem(Data_Line *line, double &lastStation);
@@ -274,8 +277,9 @@ private:
     // The opening already told that the project's place cannot be written.
     bool readOnlyTold = false;
     // A save failed because the project's medium went away or could not be written: the next
-    // save opens the database again on the file then there.
+    // save opens the database again, when the file then there is the one opened.
     bool mediumLost = false;
+    ProjectIdentity projectIdentity;
     HORM_Collection<Data_Project> *projectCollection = nullptr;
     Dialog_NewProject *newProjectDialog = nullptr;
     ChannelFileRegistry channelFiles;

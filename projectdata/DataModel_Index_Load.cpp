@@ -63,6 +63,7 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
     if (nameFitsFileSystem() && lockProject() && passesQuickCheck() && openTables() && (recoverUnderLock(), readProjectHeader(config))
         && fillTreeReadably()) {
         noteWhetherWritable();
+        takeIdentity();
         QDir().mkpath(dataDir);
         restoreProjectConfigFile(config);
         emit signalLoadProjectConfig(config);
@@ -182,6 +183,14 @@ void DataModel_Index::noteWhetherWritable()
         readOnlyReason = tr("工程数据库无法升级到本版本的格式（缺少%1）：工程只能查看和导出，不能采集、保存或修改。\n"
                             "请检查工程所在磁盘的空间和文件权限后重新打开工程。")
                              .arg(missing.join(QStringLiteral("、")));
+}
+
+// Which file was opened, for the save after its medium went away.
+void DataModel_Index::takeIdentity()
+{
+    const Data_Project *project = projectRow();
+    projectIdentity.take(*store->database(), project ? project->getID() : 0,
+                         project ? project->getProjectId() : QString(), readOnlyReason.isEmpty());
 }
 
 QString DataModel_Index::unwritablePlaceText() const

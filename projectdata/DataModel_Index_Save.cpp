@@ -171,7 +171,12 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     bool ok = line != nullptr;
     for (int i = 0; ok && i < pieces.size(); ++i)
         ok = saveSampleToStation(lineItem, line->getREF_Data_Station(), pieces.at(i), record, journal, &failure);
-    if (ok && journal.sync(&failure) && store->commit()) {
+    if (ok && journal.sync(&failure)) {
+        projectIdentity.renew(*store->database());
+        ok = store->commit();
+    }
+    if (ok) {
+        projectIdentity.confirm();
         journal.finish();
         emit signalModelChange();
         return true;
@@ -210,25 +215,42 @@ QString DataModel_Index::mediumLostText() const
         .arg(QDir::toNativeSeparators(projectDir));
 }
 
-// The save after one the medium cut off: once the medium is back and can be written, the database
-// is opened again on the file now there, the lock taken again and the cut-off change undone, as
-// an opening would do.
+// The save after one the medium cut off: once the medium is back and can be written, and the file
+// there is the project opened (not a copy of it, nor another project), the lock is taken as an
+// opening takes it, the database opened again and the cut-off change undone.
 bool DataModel_Index::reattachMedium(QString *reason)
 {
     if (!mediumLost)
         return true;
-    if (!mediumWritable())
-        return refuse(reason, mediumLostText());
     const QString database = store->database()->databaseName();
-    if (!store->reopen())
-        return refuse(reason, tr("工程数据库无法重新打开：%1").arg(store->engineError()));
+    // A folder without the database is a medium of its own, said below.
+    if (!QFileInfo(projectDir).isDir() || (QFileInfo::exists(database) && !mediumWritable()))
+        return refuse(reason, mediumLostText());
+    const QString there = projectIdentity.differenceAt(database);
+    if (!there.isEmpty())
+        return refuse(reason, otherFileText(there));
     QString refusal;
-    if (projectLock.acquire(database, &refusal) != ProjectLock::Result::Locked)
+    const ProjectLock::Result locked = projectLock.acquire(database, &refusal);
+    if (locked == ProjectLock::Result::Held)
+        return refuse(reason, tr("%1\n数据没有保存，临时数据已保留；那个程序关闭工程后，请再点“保存”。").arg(refusal));
+    if (locked != ProjectLock::Result::Locked)
         return refuse(reason, refusal.isEmpty() ? mediumLostText() : refusal);
+    if (!store->reopen()) {
+        projectLock.release();
+        return refuse(reason, tr("工程数据库无法重新打开：%1").arg(store->engineError()));
+    }
     mediumLost = false;
     recoverInterruptedChange();
     reloadTree();
+    takeIdentity();
     return true;
+}
+
+QString DataModel_Index::otherFileText(const QString &there) const
+{
+    return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件：%2\n"
+              "为免把数据存进别的文件，数据没有保存，临时数据已保留。请接上打开工程时的介质后再点“保存”。")
+        .arg(QDir::toNativeSeparators(projectDir), there);
 }
 
 // Everything that can be checked before the store is touched: the project, the folders, the files.

@@ -9,6 +9,8 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <vector>
+
 namespace {
 
 QString text(const char *source)
@@ -31,6 +33,11 @@ bool isBeingWritten(const QString &path)
     return !modified.isValid() || qAbs(modified.secsTo(Clock::now())) < writingSeconds;
 }
 
+bool namesThisProcess(qint64 pid, const QString &host)
+{
+    return pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+}
+
 // A lock no live program holds: one left empty or unreadable by a power cut or a pulled medium
 // and not being written just now, or one naming this very process while it holds no project
 // (a medium pulled and plugged back, a project folder copied while open).
@@ -41,7 +48,25 @@ bool isAbandoned(QLockFile &lock, const QString &path)
     QString application;
     if (!lock.getLockInfo(&pid, &host, &application))
         return !isBeingWritten(path);
-    return pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName() && heldLocks == 0;
+    return namesThisProcess(pid, host) && heldLocks == 0;
+}
+
+// The lock file now at the lock's path is this process's own (or a copy of it): it is read again.
+bool isOwnLockFile(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && namesThisProcess(pid, host);
+}
+
+// QLockFile lets go of a lock only by deleting the file at its path. Once the medium went away,
+// the file there may be another program's: such a lock is kept here, never unlocked, until the
+// program ends (its file went with the medium).
+void keepUnreleased(std::unique_ptr<QLockFile> lock)
+{
+    static auto *unreleased = new std::vector<std::unique_ptr<QLockFile>>;
+    unreleased->push_back(std::move(lock));
 }
 
 QString heldText(QLockFile &lock, const QString &path)
@@ -130,9 +155,14 @@ bool ProjectLock::isLocked() const
     return lock != nullptr;
 }
 
+// A lock file this program does not hold is never deleted, whoever holds it now.
 void ProjectLock::release()
 {
-    if (lock)
-        --heldLocks;
-    lock.reset();
+    if (!lock)
+        return;
+    --heldLocks;
+    if (isOwnLockFile(*lock))
+        lock.reset();
+    else
+        keepUnreleased(std::move(lock));
 }

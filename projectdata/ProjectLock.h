@@ -27,6 +27,8 @@ public:
     // and no program writes there either. Failed: refusal says why.
     Result acquire(const QString &databasePath, QString *refusal);
     bool isLocked() const;
+    // Deletes the lock file only while it names this process: after the medium went away, the
+    // file at its path may be another program's lock.
     void release();
 
 private:

@@ -1,3 +1,4 @@
+#include "Holder.h"
 #include "RunFixture.h"
 #include "TestFiles.h"
 
@@ -15,42 +16,6 @@ void saveStation(RunFixture &f, int group)
     QString reason;
     QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
 }
-
-// The child on the fixture's project, stopped where it prints "held".
-class Holder
-{
-public:
-    Holder(const RunFixture &f, const QString &change, const QString &step)
-    {
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(HOLDING_CHILD, {f.root, change, step});
-    }
-    ~Holder()
-    {
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(60000);
-        }
-    }
-    bool waitHeld()
-    {
-        while (!child.canReadLine()) {
-            if (!child.waitForReadyRead(60000))
-                return false;
-        }
-        return child.readLine() == "held\n";
-    }
-    // Lets the child go on; its exit code, -1 when it did not end normally.
-    int finish()
-    {
-        child.write("go\n");
-        child.closeWriteChannel();
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return child.exitCode();
-    }
-    QProcess child;
-};
 
 // A program taking the lock of a database through the lock child on a slow medium.
 class Taker

@@ -1,7 +1,9 @@
+#include "Holder.h"
 #include "RunFixture.h"
 #include "TestFiles.h"
 
 #include "projectdata/ProjectJournal.h"
+#include "projectdata/ProjectLock.h"
 #include "store/LibHORM.h"
 
 #include <QDirIterator>
@@ -9,12 +11,28 @@
 #include <QStorageInfo>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
+        if (info.isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(info.filePath(), target);
+    }
+}
 
 // A small file system of its own over a folder, its contents carried over; unmounted when the
 // object goes, also when a check failed on the way.
@@ -77,19 +95,6 @@ public:
     QString refusal;
     bool mounted = false;
 
-private:
-    static void copyTree(const QString &from, const QString &to)
-    {
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
-            if (info.isDir())
-                QDir().mkpath(target);
-            else
-                QFile::copy(info.filePath(), target);
-        }
-    }
 };
 
 QString tables(const RunFixture &f)
@@ -193,16 +198,9 @@ public:
             QDir().rename(contents, folder);
     }
     // Plugged in write-protected: bound, then remounted read-only.
-    bool plugIn(bool readOnly = false)
-    {
-        const QByteArray mountPoint = QFile::encodeName(folder);
-        plugged = QDir().mkpath(folder)
-                  && ::mount(QFile::encodeName(contents).constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr)
-                         == 0;
-        if (plugged && readOnly)
-            return ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-        return plugged;
-    }
+    bool plugIn(bool readOnly = false) { return bind(contents, readOnly); }
+    // Another medium, holding the folder other, plugged in at the same place.
+    bool plugInInstead(const QString &other) { return bind(other, false); }
     bool pull()
     {
         plugged = ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH) != 0;
@@ -213,6 +211,17 @@ public:
     QString contents;
     QString refusal;
     bool plugged = false;
+
+private:
+    bool bind(const QString &source, bool readOnly)
+    {
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        plugged = QDir().mkpath(folder)
+                  && ::mount(QFile::encodeName(source).constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (plugged && readOnly)
+            return ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        return plugged;
+    }
 };
 
 // The fixture's project with one run saved, moved onto a stick, opened again, and a second group
@@ -239,6 +248,22 @@ public:
             QSKIP(qPrintable("no medium to pull: " + (project).stick.refusal));                                       \
         QVERIFY((project).opened);                                                                                     \
     } while (false)
+
+bool execSql(const QString &database, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool done = sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
+                      && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
+// The save of the fixture's run, refused once the project's stick is pulled.
+bool refusedWhilePulled(RunFixture &f, Stick &stick)
+{
+    StationSampleInfo record = f.station();
+    return stick.pull() && !f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0);
+}
 
 Stick *stickToPull = nullptr;
 QByteArray pullAtStep;
@@ -269,6 +294,10 @@ private slots:
     void changeCutOffOnAReadOnlyMedium();
     void mediumPulledDuringASave_data();
     void mediumPulledDuringASave();
+    void otherFileAtTheProjectsPlace_data();
+    void otherFileAtTheProjectsPlace();
+    void lockOfAnotherProgramAfterAPull_data();
+    void lockOfAnotherProgramAfterAPull();
     void projectFileNameTooLong_data();
     void projectFileNameTooLong();
 };
@@ -632,6 +661,117 @@ void TestMedium::mediumPulledDuringASave()
     QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"), QString("1700000001\n1700000002"));
     QCOMPARE(f.folderMismatch(), QString());
     QVERIFY2(save(f, 3, &reason), qPrintable(reason));
+}
+
+void TestMedium::otherFileAtTheProjectsPlace_data()
+{
+    QTest::addColumn<QString>("other"); // what the medium plugged in instead holds
+    QTest::addColumn<QString>("said");
+    QTest::newRow("backup copied before the opening") << "backup before opening" << "同一工程（编号P1）的另一份文件";
+    QTest::newRow("backup copied between two saves") << "backup between saves" << "同一工程（编号P1）的另一份文件";
+    QTest::newRow("another project") << "project P2" << "另一个工程（编号P2，名称South）";
+    QTest::newRow("no project file") << "no file" << "没有工程文件proj.HMT";
+    QTest::newRow("a file that is no database") << "no database" << "不是工程数据库";
+}
+
+// A save the pulled stick cut off; another medium is then plugged in at the project's place: a
+// backup copy of the same project, another project, or no project. The next save is refused,
+// saying what is there, and writes nothing there; with the project's own stick plugged back, the
+// same save goes through.
+void TestMedium::otherFileAtTheProjectsPlace()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, said);
+    ProjectOnStick project;
+    PLUG_OR_SKIP(project);
+    RunFixture &f = project.f;
+    Stick &stick = project.stick;
+    const QString otherStick = f.root + "/other.stick";
+    QString reason;
+    if (other == "backup before opening") {
+        f.tree.reset();
+        copyTree(stick.contents, otherStick);
+        QVERIFY(f.open() && f.record(RunFixture::task(1, "Hx,E0,E1"), 2));
+    } else if (other == "backup between saves") {
+        StationSampleInfo record = f.station();
+        QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+        copyTree(stick.contents, otherStick);
+        QVERIFY2(save(f, 3, &reason), qPrintable(reason));
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 4));
+    } else if (other == "project P2") {
+        copyTree(stick.contents, otherStick);
+        QVERIFY(execSql(otherStick + "/proj.HMT", "UPDATE Data_Project SET ProjectId = 'P2', ProjectName = 'South';"));
+    } else {
+        QVERIFY(QDir().mkpath(otherStick));
+        QVERIFY(other == "no file" ? TestFiles::write(otherStick + "/notes.txt", "field notes\n")
+                                   : TestFiles::write(otherStick + "/proj.HMT", QByteArray(4096, 'x')));
+    }
+    const QString stored = f.sql("SELECT SampleStartTime FROM Data_SampleData");
+    QCOMPARE(f.tree->getTempSamples().size(), 1);
+    const int recorded = f.tree->getTempSamples().first().SampleStartTime;
+    QVERIFY(refusedWhilePulled(f, stick));
+    QVERIFY(stick.plugInInstead(otherStick));
+    const QStringList there = f.listing(otherStick);
+
+    StationSampleInfo record = f.station();
+    QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
+    QVERIFY2(reason.contains(f.projectDir()) && reason.contains(said) && reason.contains("再点“保存”"), qPrintable(reason));
+    QCOMPARE(f.listing(otherStick), there);
+    QCOMPARE(f.tree->getTempSamples().size(), 1);
+
+    QVERIFY(stick.pull() && stick.plugIn());
+    QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+    QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"),
+             stored + "\n" + QString::number(recorded));
+    QCOMPARE(f.folderMismatch(), QString());
+}
+
+void TestMedium::lockOfAnotherProgramAfterAPull_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("the next save") << false;
+    QTest::newRow("closing the project") << true;
+}
+
+// A save the pulled stick cut off; the stick comes back without this program's lock file (it had
+// not reached the stick), and another program opens the project there. Neither the next save nor
+// closing the project deletes that program's lock: the save is refused, naming it, and goes
+// through once it has closed the project.
+void TestMedium::lockOfAnotherProgramAfterAPull()
+{
+    QFETCH(bool, closing);
+    ProjectOnStick project;
+    PLUG_OR_SKIP(project);
+    RunFixture &f = project.f;
+    Stick &stick = project.stick;
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    QVERIFY(refusedWhilePulled(f, stick));
+    QVERIFY(QFile::remove(ProjectLock::pathFor(stick.contents + "/proj.HMT")));
+    QVERIFY(stick.plugIn());
+    Holder holder(f, "open", "");
+    QVERIFY(holder.waitHeld());
+    const QByteArray held = TestFiles::read(lock);
+    QVERIFY(held.startsWith(QByteArray::number(holder.child.processId()) + "\n"));
+
+    QString reason;
+    StationSampleInfo record = f.station();
+    if (closing) {
+        f.tree->closeProject();
+    } else {
+        QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason));
+        QVERIFY2(reason.contains(QString::number(holder.child.processId())) && reason.contains("可删除锁文件")
+                     && reason.contains("再点“保存”"),
+                 qPrintable(reason));
+        QCOMPARE(f.tree->getTempSamples().size(), 1);
+    }
+    QCOMPARE(TestFiles::read(lock), held);
+    QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"), QString("1700000001"));
+    QCOMPARE(holder.finish(), 0);
+    if (closing)
+        return;
+    QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+    QCOMPARE(f.sql("SELECT SampleStartTime FROM Data_SampleData"), QString("1700000001\n1700000002"));
+    QVERIFY(TestFiles::read(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
 }
 
 void TestMedium::projectFileNameTooLong_data()

@@ -1,0 +1,148 @@
+#include "projectdata/ProjectIdentity.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("DataModel_Index", source);
+}
+
+quint16 high(quint32 mark)
+{
+    return quint16(mark >> 16);
+}
+
+quint16 low(quint32 mark)
+{
+    return quint16(mark & 0xffff);
+}
+
+// The database header's user version, false when the file cannot be read as a database.
+bool readMark(QSqlDatabase &db, quint32 *mark, QString *error = nullptr)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    *mark = quint32(query.value(0).toInt());
+    return true;
+}
+
+// A connection of its own on a file, closed when it goes.
+class Probe
+{
+public:
+    explicit Probe(const QString &path)
+        : name(QStringLiteral("ProjectIdentity-%1").arg(++opened))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~Probe()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
+
+private:
+    static int opened;
+    QString name;
+};
+
+int Probe::opened = 0;
+
+} // namespace
+
+void ProjectIdentity::take(QSqlDatabase &db, int row, const QString &id, bool writable)
+{
+    rowId = row;
+    projectId = id;
+    pending = 0;
+    quint32 mark = 0;
+    readMark(db, &mark);
+    previous = low(mark);
+    current = previous;
+    if (writable)
+        writeMark(db, freshMark(high(mark)));
+    // Whatever the file holds now is its mark, also when it could not be written.
+    if (readMark(db, &mark)) {
+        previous = high(mark);
+        current = low(mark);
+    }
+}
+
+void ProjectIdentity::renew(QSqlDatabase &db)
+{
+    const quint16 mark = freshMark();
+    pending = writeMark(db, mark) ? mark : 0;
+}
+
+void ProjectIdentity::confirm()
+{
+    if (pending)
+        current = pending;
+    pending = 0;
+}
+
+QString ProjectIdentity::differenceAt(const QString &path) const
+{
+    const QString file = QFileInfo(path).fileName();
+    // Opening a connection would make the file.
+    if (!QFileInfo::exists(path))
+        return text("那里没有工程文件%1。").arg(file);
+    Probe probe(path);
+    QSqlDatabase db = probe.database();
+    quint32 mark = 0;
+    QString error;
+    QSqlQuery row(db);
+    if (!readMark(db, &mark, &error)
+        || !row.exec(QStringLiteral("SELECT ID, ProjectId, ProjectName FROM Data_Project LIMIT 1"))) {
+        if (error.isEmpty())
+            error = row.lastError().text();
+        return text("那里的%1不是工程数据库（%2）。").arg(file, error);
+    }
+    if (!row.next())
+        return text("那里的%1中没有工程信息。").arg(file);
+    if (row.value(1).toString() != projectId)
+        return text("那里是另一个工程（编号%1，名称%2），打开的工程编号是%3。")
+            .arg(row.value(1).toString(), row.value(2).toString(), projectId);
+    if (row.value(0).toInt() != rowId || !isOurs(mark))
+        return text("那里是同一工程（编号%1）的另一份文件（例如备份的副本），不是本程序打开的那一份。").arg(projectId);
+    return QString();
+}
+
+// The file's own mark is one this program gave it, or it was opened since by a program that kept
+// this program's mark as the one before.
+bool ProjectIdentity::isOurs(quint32 mark) const
+{
+    const auto holds = [mark](quint16 ours) { return low(mark) == ours || high(mark) == ours; };
+    return holds(current) || (pending && holds(pending));
+}
+
+// None of the marks the file or this program had: a copy made before it never carries it.
+quint16 ProjectIdentity::freshMark(quint16 avoid) const
+{
+    quint16 mark = 0;
+    while (mark == 0 || mark == previous || mark == current || mark == pending || mark == avoid)
+        mark = quint16(QRandomGenerator::global()->bounded(1, 0x10000));
+    return mark;
+}
+
+bool ProjectIdentity::writeMark(QSqlDatabase &db, quint16 mark) const
+{
+    const qint32 value = qint32((quint32(previous) << 16) | mark);
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(value));
+}
