@@ -1,5 +1,7 @@
 #include "mainwindow/BusyDialog.h"
 
+#include <QProgressBar>
+
 std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialogFrame frame)
 {
     auto dialog = std::make_unique<QProgressDialog>();
@@ -15,6 +17,13 @@ std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialog
     dialog->setModal(true);
     dialog->show();
     return dialog;
+}
+
+void showBusyProgress(QProgressDialog &dialog, int value, int maximum)
+{
+    dialog.setRange(0, maximum);
+    if (auto *bar = dialog.findChild<QProgressBar *>())
+        bar->setValue(value);
 }
 
 void dismissBusyDialog(std::unique_ptr<QProgressDialog> &dialog)
