@@ -15,6 +15,13 @@ std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialog
     dialog->setCancelButton(nullptr);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setModal(true);
+    // Escape rejects a dialog, which only hides it: here it cancels, as closing does (closing
+    // cancels, then rejects).
+    QProgressDialog *shown = dialog.get();
+    QObject::connect(shown, &QDialog::rejected, shown, [shown] {
+        if (!shown->wasCanceled())
+            emit shown->canceled();
+    });
     dialog->show();
     return dialog;
 }

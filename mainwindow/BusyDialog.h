@@ -6,7 +6,7 @@
 #include <memory>
 
 // The busy indicator shown while the instrument works: no parent, range 0 to 0, title "提示",
-// no cancel button, window-modal, shown at once.
+// no cancel button, window-modal, shown at once. Closing it, or Escape, raises canceled().
 enum class BusyDialogFrame { OwnFlagsWithClose, CloseAndCustomizeOnly };
 std::unique_ptr<QProgressDialog> showBusyDialog(const QString &label, BusyDialogFrame frame);
 // Shows the step of the work on the dialog's bar, the dialog staying as it is. (QProgressDialog's

@@ -945,13 +945,14 @@ private slots:
     // the stations too, and closing it there cancels the read-back, keeping what was saved.
     void progressShownThroughout_data()
     {
-        QTest::addColumn<bool>("cancel"); // the box is closed as the second station is asked for
-        QTest::newRow("to the end") << false;
-        QTest::newRow("closed between stations") << true;
+        QTest::addColumn<int>("cancel"); // as the second station is asked for: 0 no, 1 the box closed, 2 Escape
+        QTest::newRow("to the end") << 0;
+        QTest::newRow("closed between stations") << 1;
+        QTest::newRow("Escape between stations") << 2;
     }
     void progressShownThroughout()
     {
-        QFETCH(bool, cancel);
+        QFETCH(int, cancel);
         ProjectWindow w;
         QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
         w.window->setTimerIntervals(200, 20000);
@@ -962,8 +963,12 @@ private slots:
         onStationRequests(w.fixture.simulator(), &guard, [&](int station) {
             QProgressDialog *progress = shownProgressDialog();
             shown << (progress != nullptr);
-            if (cancel && station == 2 && progress)
+            if (station != 2 || !progress)
+                return;
+            if (cancel == 1)
                 progress->close();
+            else if (cancel == 2)
+                QTest::keyClick(progress, Qt::Key_Escape);
         });
         e2e::chooseInExportDialog(w.window.get(), "3");
         w.window->onSlotExportDataAction();
