@@ -211,6 +211,21 @@ void LibCom::abortControlCom()
     m_controlUp = false;
 }
 
+void LibCom::dropLink()
+{
+    abortControlCom();
+    // The data and log connections close with their signals; the loss is told by the first of
+    // them to find nothing left up, or here when none was.
+    forceDisconnectCom(COM_SELECT_ALL);
+    tellNetWorkClosed();
+}
+
+void LibCom::tellNetWorkClosed()
+{
+    if (!std::exchange(m_lossTold, true))
+        emit AMTMachineNetWorkClosed();
+}
+
 void LibCom::withdrawGroupsQuestion()
 {
     m_groupsQuestions.withdraw();
@@ -382,6 +397,7 @@ void LibCom::onConnected(Com* com)
 {
     if (com && com == m_control) {
         m_controlUp = true;
+        m_lossTold = false;
         m_groupsQuestions.clear();
         emit AMTMachineNetWorkConnected();
         return;
@@ -418,7 +434,7 @@ void LibCom::onClosed(Com* com)
     }
     // The connections a cut transfer closes report through the one whose loss closed them, once.
     if (!m_controlUp && !anyNeededConnected() && !m_endingTransfer)
-        emit AMTMachineNetWorkClosed();
+        tellNetWorkClosed();
 }
 
 void LibCom::setRequestTimeout(int ms)

@@ -59,6 +59,9 @@ public:
     // Drops the control connection, or its attempt under way, at once and without a signal: a
     // link that answers nothing is given up as lost, an attempt that never connects is ended.
     void abortControlCom();
+    // The link is taken as lost although no connection closed (it answers nothing): every
+    // connection is cut, and AMTMachineNetWorkClosed raised as when the instrument's end goes.
+    void dropLink();
     // The groups question of a start that was dropped is not asked again, and its answer, when
     // it still comes, is dropped: it would come after the next start's question and be taken
     // for that one's.
@@ -192,6 +195,8 @@ private:
     void sendEndNotice(int32_t code);
     void onDataFrame(Com* com, QByteArray* frame, ChannelSignal channelSignal, GroupSignal groupSignal);
     void clearReceived();
+    // Raises AMTMachineNetWorkClosed once for each control connection made.
+    void tellNetWorkClosed();
 
     Com* m_control = nullptr;
     std::unique_ptr<ComAddress> m_controlAddress;
@@ -205,6 +210,7 @@ private:
     bool m_exportLogUp = false;
     uint m_pendingRequest = 0;
     bool m_endingTransfer = false;
+    bool m_lossTold = false;
     int m_requestTimeout = RequestTimeout;
     int m_requestInterval = 0; // 0 = the connection's own
     GroupsQuestions m_groupsQuestions;

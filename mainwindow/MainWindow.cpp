@@ -500,9 +500,11 @@ void MainWindow::setSamplingWatchMargin(int ms)
 // the phase changes, so a group's own buttons stay as the group left them.
 void MainWindow::enterPhase(RunPhase::Phase phase)
 {
-    if (dataModelIndex)
+    if (dataModelIndex) {
         dataModelIndex->markRecordedStations(recordsProjectStations(phase) ? stationSampleInfo : StationSampleInfo(),
                                              stationNumAutoConfig.StationNumAutoStepSize);
+        dataModelIndex->markReadBack(phase == RunPhase::ReadBack);
+    }
     if (phase == runPhase.phase()) {
         runPhase.enter(phase);
         return;

@@ -370,8 +370,8 @@ void MainWindow::dropSilentLink()
 {
     qWarning().noquote() << unansweredPolls - 1 << "status requests unanswered: the connection is taken as lost";
     statusPollTimer->stop();
-    libCom->abortControlCom();
-    onSlotNetWorkDisconnected();
+    // The link tells the loss, once, whatever connection closes with it.
+    libCom->dropLink();
 }
 
 void MainWindow::refreshNetworkState()

@@ -315,8 +315,7 @@ void MainWindow::showReadBackMismatch()
         return;
     }
     exportProgress->setLabelText(notice);
-    exportProgress->setRange(0, readBackStation.sampleInfoList.size());
-    exportProgress->setValue(readBackGroups.position());
+    showBusyProgress(*exportProgress, readBackGroups.position(), readBackStation.sampleInfoList.size());
     exportProgress->setCancelButtonText(tr("退出"));
     transferWatchdog->stop();
     disconnect(exportProgress.get(), &QProgressDialog::canceled, this, nullptr);
@@ -387,8 +386,7 @@ void MainWindow::completeReadBackGroup(const SampleDataControlParam &param)
     if (exportProgress) {
         exportProgress->setLabelText(
             tr("%1线%2点任务%3导出中...").arg(param.lineNum).arg(param.stationNum).arg(param.dataIndexNum));
-        exportProgress->setRange(0, readBackGroups.count());
-        exportProgress->setValue(readBackGroups.position());
+        showBusyProgress(*exportProgress, readBackGroups.position(), readBackGroups.count());
     }
     if (more) {
         readBackRecording = readBackStation.sampleInfoList.at(readBackGroups.position());
@@ -607,6 +605,9 @@ QString MainWindow::dropReadBackWithReport(const QString &reason)
 
 void MainWindow::dropReadBack()
 {
+    // The read-back is over before its data connections close: their closing cuts no group (a
+    // cut would connect them anew for the next one).
+    readBackGroups.clear();
     libCom->disconnectCom(COM_SELECT_DATA);
     dataModelIndex->discardCurrentTempSample();
     dataModelIndex->clearTempSampleData();

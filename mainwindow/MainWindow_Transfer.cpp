@@ -142,19 +142,20 @@ void MainWindow::onDataComConnectTimeOut()
     case DataComRetry::Step::Retry:
         showDataComAttempt(libCom->connectCom(COM_SELECT_DATA));
         return;
-    case DataComRetry::Step::GiveUp: {
+    case DataComRetry::Step::GiveUp:
         dataComTimer->stop();
         libCom->notifyPendingEnd();
-        const bool readBack = runPhase.phase() == RunPhase::ReadBack;
-        if (readBack)
-            dropReadBack();
-        else
-            startStatusPoll();
+        // A read-back ends as when it stalls: the groups that came whole are kept, and the box
+        // says what was saved and what was not read.
+        if (runPhase.phase() == RunPhase::ReadBack) {
+            OperatorPrompt::critical(nullptr, tr("通讯出错"), breakOffReadBack(dataComGiveUpText()));
+            return;
+        }
+        startStatusPoll();
         // A run says it once; its later groups that cannot connect get the cut-group notice only.
-        if (readBack || !std::exchange(dataComFailureShown, true))
+        if (!std::exchange(dataComFailureShown, true))
             OperatorPrompt::critical(nullptr, tr("通讯出错"), dataComGiveUpText());
         return;
-    }
     case DataComRetry::Step::Nothing:
         return;
     }

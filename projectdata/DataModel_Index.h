@@ -127,6 +127,9 @@ public:
     // The stations a run of the record writes while it runs and waits for its save: a rename of
     // their line or of one of them is refused meanwhile. An empty record marks none.
     void markRecordedStations(const StationSampleInfo &record, double step);
+    // A read-back saves into the project while it runs: renames, line conversions and
+    // recalculations are refused meanwhile, anywhere in the project.
+    void markReadBack(bool running);
 
     // Station and line numbers that a rename accepts.
     static constexpr int minimumNumber = -999999;
@@ -314,6 +317,7 @@ private:
     FloatDataExporter *floatExporter = nullptr;
     quint64 exportOperation = 0;
     QList<quint64> recordingOperations;
+    quint64 readBackOperation = 0;
     QString exportPlace; // "线<line>点<station>" of the running export
     QString exportFolder;
 };

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The piece's flag of the channel tag (0 Hx, 1 Hy, 2 E0, 3 E1, 4 E2).
@@ -86,6 +88,13 @@ void DataModel_Index::markRecordedStations(const StationSampleInfo &record, doub
         return;
     for (double station : runStations(record, step))
         recordingOperations.append(operations.begin(StationOperations::Recording, record.LineNum, station, nullptr));
+}
+
+void DataModel_Index::markReadBack(bool running)
+{
+    operations.end(std::exchange(readBackOperation, 0));
+    if (running)
+        readBackOperation = operations.beginProject(StationOperations::ReadBack);
 }
 
 // Every station a save writes to must name a folder of its own and have nothing running on it.

@@ -400,6 +400,7 @@ void DataModel_Index::closeProject()
     ++projectGeneration;
     operations.clear();
     recordingOperations.clear();
+    readBackOperation = 0;
     clear();
     clickedItem = nullptr;
     selectedLineRow = -1;

@@ -9,6 +9,10 @@ namespace {
 bool compatible(StationOperations::Kind a, StationOperations::Kind b)
 {
     using K = StationOperations;
+    if (a == K::ReadBack || b == K::ReadBack) {
+        const StationOperations::Kind other = a == K::ReadBack ? b : a;
+        return other == K::Save || other == K::Export;
+    }
     if (a == K::Recording || b == K::Recording)
         return (a == K::Recording ? b : a) != K::Rename;
     // An export only reads the channel files it listed when it started.
@@ -26,7 +30,8 @@ QString kindText(StationOperations::Kind kind)
                                         QT_TRANSLATE_NOOP("StationOperations", "修改点线号"),
                                         QT_TRANSLATE_NOOP("StationOperations", "转换阻抗图方向"),
                                         QT_TRANSLATE_NOOP("StationOperations", "保存数据"),
-                                        QT_TRANSLATE_NOOP("StationOperations", "采集数据")};
+                                        QT_TRANSLATE_NOOP("StationOperations", "采集数据"),
+                                        QT_TRANSLATE_NOOP("StationOperations", "从仪器读回数据")};
     return QCoreApplication::translate("StationOperations", texts[kind]);
 }
 
@@ -40,6 +45,13 @@ quint64 StationOperations::begin(Kind kind, int line, double station, QString *r
 quint64 StationOperations::beginLine(Kind kind, int line, QString *refusal)
 {
     return add({0, kind, line, true, 0}, refusal);
+}
+
+quint64 StationOperations::beginProject(Kind kind)
+{
+    Entry entry{nextId++, kind, 0, false, 0, true};
+    running.append(entry);
+    return entry.id;
 }
 
 QString StationOperations::conflict(Kind kind, int line, double station) const
@@ -66,7 +78,8 @@ const StationOperations::Entry *StationOperations::conflicting(const Entry &want
 {
     for (const Entry &entry : running) {
         const bool sameStations =
-            entry.line == wanted.line && (entry.wholeLine || wanted.wholeLine || entry.station == wanted.station);
+            entry.wholeProject || wanted.wholeProject
+            || (entry.line == wanted.line && (entry.wholeLine || wanted.wholeLine || entry.station == wanted.station));
         if (sameStations && !compatible(entry.kind, wanted.kind))
             return &entry;
     }
@@ -75,13 +88,19 @@ const StationOperations::Entry *StationOperations::conflicting(const Entry &want
 
 QString StationOperations::refusalText(const Entry &wanted, const Entry &runs) const
 {
-    const QString where = runs.wholeLine
-                              ? QCoreApplication::translate("StationOperations", "线%1").arg(runs.line)
-                              : QCoreApplication::translate("StationOperations", "线%1点%2")
-                                    .arg(runs.line)
-                                    .arg(StationNumberText::text(runs.station));
     return QCoreApplication::translate("StationOperations", "%1正在%2，现在不能%3，请稍后再试！")
-        .arg(where, kindText(runs.kind), kindText(wanted.kind));
+        .arg(placeText(runs), kindText(runs.kind), kindText(wanted.kind));
+}
+
+QString StationOperations::placeText(const Entry &entry)
+{
+    if (entry.wholeProject)
+        return QCoreApplication::translate("StationOperations", "工程");
+    if (entry.wholeLine)
+        return QCoreApplication::translate("StationOperations", "线%1").arg(entry.line);
+    return QCoreApplication::translate("StationOperations", "线%1点%2")
+        .arg(entry.line)
+        .arg(StationNumberText::text(entry.station));
 }
 
 void StationOperations::end(quint64 id)

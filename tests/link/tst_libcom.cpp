@@ -133,6 +133,8 @@ private slots:
     void dataConnectionsFollowTheChannelMask();
     void dataSignalsWaitForControl();
     void closingSignals();
+    void droppedLinkToldOnce_data();
+    void droppedLinkToldOnce();
     void exportLogConnection();
     void portsWrapAtTheTop_data();
     void portsWrapAtTheTop();
@@ -689,6 +691,31 @@ void TestLibCom::closingSignals()
     QVERIFY(dataClosed.wait(5000));
     // Control down and the last needed data connection gone: both signals, in this order.
     QCOMPARE(f.rec.names(), (QStringList{"DataComClosed", "NetWorkClosed"}));
+}
+
+void TestLibCom::droppedLinkToldOnce_data()
+{
+    QTest::addColumn<bool>("dataUp");
+    QTest::newRow("data connections up") << true;
+    QTest::newRow("control alone") << false;
+}
+
+// A link given up as lost, its connections still open, tells its loss once, also to a receiver
+// that closes every connection again on the loss; the instrument's side is closed too.
+void TestLibCom::droppedLinkToldOnce()
+{
+    QFETCH(bool, dataUp);
+    LinkFixture f;
+    QVERIFY(f.connectControl());
+    QVERIFY(!dataUp || f.connectData(hxHy, DATA_MODE_USED_CHANNELS));
+    connect(&f.lib, &LibCom::AMTMachineNetWorkClosed, &f.lib, [&] { f.lib.forceDisconnectCom(COM_SELECT_ALL); });
+    f.rec.clear();
+    f.lib.dropLink();
+    QCOMPARE(f.rec.names(), dataUp ? QStringList({"DataComClosed", "NetWorkClosed"}) : QStringList{"NetWorkClosed"});
+    QVERIFY(!f.lib.isNetWorkConnected());
+    for (int port : {int(SimControlPort), int(SimFirstDataPort), SimFirstDataPort + 1})
+        QTRY_VERIFY_WITH_TIMEOUT(!f.sim.server().isConnected(port), 5000);
+    QCOMPARE(f.rec.names().size(), dataUp ? 2 : 1);
 }
 
 void TestLibCom::exportLogConnection()

@@ -23,6 +23,8 @@
 #include <QtTest>
 
 #include <ctime>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -250,18 +252,53 @@ QList<int> configRates(const QString &configPath)
     return rates;
 }
 
-// Renames, in the project tree, the line at the row (station row -1) or its station at the row.
-bool renameInTree(ConnectedWindow &w, int lineRow, int stationRow, int number)
+// Remembers, in the project tree, the line at the row (station row -1) or its station at the row,
+// as a right click does; the tree, null when there is no such item.
+DataModel_Index *rememberInTree(ConnectedWindow &w, int lineRow, int stationRow)
 {
     auto *tree = w.window->findChild<DataModel_Index *>();
     QTreeWidgetItem *line = tree ? tree->topLevelItem(lineRow) : nullptr;
     QTreeWidgetItem *item = line && stationRow >= 0 ? line->child(stationRow) : line;
     if (!item)
-        return false;
+        return nullptr;
     tree->expandAll();
     tree->scrollToItem(item);
-    return tree->rememberItemAt(tree->visualItemRect(item).center()) && tree->renameLineOrStation(number);
+    return tree->rememberItemAt(tree->visualItemRect(item).center()) ? tree : nullptr;
 }
+
+// Renames, in the project tree, the line at the row (station row -1) or its station at the row.
+bool renameInTree(ConnectedWindow &w, int lineRow, int stationRow, int number)
+{
+    DataModel_Index *tree = rememberInTree(w, lineRow, stationRow);
+    return tree && tree->renameLineOrStation(number);
+}
+
+// Calls act with the station's place in the read-back (1 for the first) as the instrument takes
+// each station's request: the window is then between that station and the one before.
+void onStationRequests(AMTSimulator &sim, QObject *guard, const std::function<void(int)> &act)
+{
+    auto requests = std::make_shared<int>(0);
+    QObject::connect(&sim, &AMTSimulator::commandHandled, guard, [requests, act](uint32_t id) {
+        if (id == AMT_CMD_EXPORT_DATA)
+            act(++*requests);
+    });
+}
+
+// Counts how often a progress box was hidden.
+class ProgressHides : public QObject
+{
+public:
+    ProgressHides() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<QProgressDialog *>(object))
+            ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -902,6 +939,165 @@ private slots:
         QTRY_VERIFY(!shownProgressDialog());
         QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
         QVERIFY2(w.fixture.promptTexts() == QStringList{box}, qPrintable(w.fixture.promptTexts().join(" | ")));
+    }
+
+    // The progress box of a line's read-back stays from the choice of the line to the end, between
+    // the stations too, and closing it there cancels the read-back, keeping what was saved.
+    void progressShownThroughout_data()
+    {
+        QTest::addColumn<int>("cancel"); // as the second station is asked for: 0 no, 1 the box closed, 2 Escape
+        QTest::newRow("to the end") << 0;
+        QTest::newRow("closed between stations") << 1;
+        QTest::newRow("Escape between stations") << 2;
+    }
+    void progressShownThroughout()
+    {
+        QFETCH(int, cancel);
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        storeHeldStations(w.fixture.simulator().storage());
+        ProgressHides hides;
+        QList<bool> shown; // at each station's request
+        QObject guard;
+        onStationRequests(w.fixture.simulator(), &guard, [&](int station) {
+            QProgressDialog *progress = shownProgressDialog();
+            shown << (progress != nullptr);
+            if (station != 2 || !progress)
+                return;
+            if (cancel == 1)
+                progress->close();
+            else if (cancel == 2)
+                QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil(
+            [&] { return !w.fixture.promptTexts().isEmpty() || w.notices().contains("数据导出成功！"); }, 60000));
+        QCOMPARE(shown, cancel ? QList<bool>({true, true}) : QList<bool>({true, true, true}));
+        QTRY_VERIFY(!shownProgressDialog());
+        QCOMPARE(hides.count, 1);
+        if (!cancel) {
+            QCOMPARE(w.fixture.promptTexts(), QStringList());
+            return;
+        }
+        QCOMPARE(w.fixture.promptTexts(), QStringList{"数据导出已取消！\n已保存1个测点：\n线3点10（1个频组）\n"
+                                                      "2个测点没有读回：\n线3点20 未读取\n线3点30 未读取"});
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/10:1"});
+    }
+
+    // While a line is read back the tree refuses every change, with the reason, so the line the
+    // read-back writes stays whole under its number; once the read-back is over the change is taken.
+    void treeWaitsForReadBack_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("line rename") << 0 << "修改点线号";
+        QTest::newRow("station rename") << 1 << "修改点线号";
+        QTest::newRow("line conversion") << 2 << "转换阻抗图方向";
+        QTest::newRow("recalculation") << 3 << "计算阻抗图";
+    }
+    void treeWaitsForReadBack()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, refused);
+        const QString refusal = "工程正在从仪器读回数据，现在不能" + refused + "，请稍后再试！";
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+        storeHeldStations(w.fixture.simulator().storage());
+        // Line 3 with its station 10 is in the tree once the second station is asked for.
+        const auto changeTree = [&] {
+            DataModel_Index *tree = rememberInTree(w, 0, change == 0 || change == 2 ? -1 : 0);
+            QVERIFY(tree);
+            if (change == 0)
+                tree->renameLineOrStation(7);
+            else if (change == 1)
+                tree->renameLineOrStation(15);
+            else if (change == 2)
+                tree->convertDirectionYToX();
+            else
+                tree->reCalcStationImpedanceData();
+        };
+        const auto told = [&] { return (w.fixture.promptTexts() + w.notices()).count(refusal); };
+        QObject guard;
+        onStationRequests(w.fixture.simulator(), &guard, [&](int station) {
+            if (station == 2)
+                changeTree();
+        });
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY2(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 60000),
+                 qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+        QVERIFY2(told() == 1, qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"),
+                 QStringList({"3/10:1", "3/20:2", "3/30:1"}));
+        changeTree();
+        QCOMPARE(told(), 1);
+    }
+
+    // The network drops the Hy data connection inside a station's second group, and the port then
+    // takes no connection for a minute: the read-back ends once the connections cannot be made
+    // again, keeping the group that came whole and saying what was saved, cut and not read.
+    void dataPortDownKeepsWholeGroups()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        AMTSimulator &sim = w.fixture.simulator();
+        QString error;
+        QVERIFY2(sim.faults().load("msg=EXPORT_DATA on=data1 nth=2 fault=reset arg=1000,60000", &error),
+                 qPrintable(error));
+        w.window->setTimerIntervals(200, 300);
+        storeThreeRates(sim);
+        sim.storage().add(storedGroup(3, 200, 1700000500, vectorMode));
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 30000));
+        QCOMPARE(w.fixture.promptTexts(),
+                 QStringList{"数据端口未成功连接！\n已保存1个测点：\n线3点100（1个频组）\n"
+                             "1个频组数据不完整，未保存：\n线3点100第2组（1000Hz）\n"
+                             "1个测点没有读回：\n线3点200 未读取\n1个频组没有读回：\n线3点100第3组（500Hz）"});
+        QCOMPARE(w.fixture.prompt().last().title, QString("通讯出错"));
+        const QString stationDir = w.projects.path() + "/field/data/Line 3/Station 100";
+        QCOMPARE(configRates(stationDir + "/config.ini"), QList<int>{4000});
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList{"3/100:1"});
+        QTRY_VERIFY(!shownProgressDialog());
+        QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
+    }
+
+    // The instrument falls asleep after a station's first group and stays so: the read-back ends
+    // by its time-out with its box, closing its data connections for good, and the link's loss
+    // that follows is told once.
+    void quietInstrumentToldOnce()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        AMTSimulator &sim = w.fixture.simulator();
+        w.window->setTimerIntervals(200, 20000);
+        w.window->setTransferStallInterval(1000);
+        w.window->setSilentLinkInterval(1500);
+        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+        QObject guard;
+        connect(&sim, &AMTSimulator::endNoticeReceived, &guard, [&sim] {
+            QString error;
+            if (sim.faults().isEmpty())
+                QVERIFY2(sim.faults().load("on=any nth=all fault=drop", &error), qPrintable(error));
+        });
+        storeThreeRates(sim);
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 20000));
+        QVERIFY2(w.fixture.promptTexts().first().startsWith("数据传输超时，数据导出已中止！\n已保存1个测点："),
+                 qPrintable(w.fixture.promptTexts().first()));
+        QVERIFY(w.fixture.waitForCommand(AMT_CMD_MACHINE_STATUS, 2));
+        for (int port = SimFirstDataPort; port < SimFirstDataPort + 5; ++port)
+            QVERIFY2(!sim.server().isConnected(port), qPrintable(QString("data port %1").arg(port)));
+        QVERIFY2(!w.notices().join("|").contains("数据传输中断"), qPrintable(w.notices().join("|")));
+
+        const QString lost("网络断开！请确认网线接好后重新连接！");
+        QVERIFY(E2eFixture::waitUntil([&] { return w.fixture.promptTexts().contains(lost); }));
+        QCOMPARE(w.fixture.promptTexts().count(lost), 1);
+        QCOMPARE(w.fixture.promptTexts().size(), 2);
     }
 
     // A station text with values the program cannot store: the station is skipped with a
