@@ -73,7 +73,11 @@ void Form_StatusBar::setMachineStatus(MachineStatus status)
 {
     if (const auto lamp = workStatusLamp(status.workStatus))
         showLamp(ui->label_WorkStatus, lamp->icon, lamp->toolTip);
-    machineTimeOffset = qint32(status.machineTime - Clock::currentSecsSinceEpoch());
+    reportedOffset = qint32(status.machineTime - Clock::currentSecsSinceEpoch());
+    reportWallMs = Clock::now().toMSecsSinceEpoch();
+    reportMonotonicMs = Clock::monotonicMs();
+    reported = true;
+    machineTimeOffset = reportedOffset;
 
     const StatusValue voltage = batteryVoltageValue(status.batteryVoltage);
     showValue(ui->label_BatteryVoltage, voltage.text, voltage.alarm);
@@ -121,8 +125,19 @@ void Form_StatusBar::onProgressOneSecondTimeOut()
 
 void Form_StatusBar::onTimeChanged()
 {
+    followClockSteps();
     ui->label_Time->setText(instrumentTimeText(Clock::now().time(), machineTimeOffset));
     ui->label_Time->setToolTip(clockOffsetToolTip(machineTimeOffset));
+}
+
+// Reports pause while groups are transferred: a time sync of the PC meanwhile moves the offset by
+// as much, so that the instrument's time shown does not move with the PC's.
+void Form_StatusBar::followClockSteps()
+{
+    if (!reported)
+        return;
+    machineTimeOffset = offsetAfterClockSteps(reportedOffset, Clock::now().toMSecsSinceEpoch() - reportWallMs,
+                                              Clock::monotonicMs() - reportMonotonicMs);
 }
 
 void Form_StatusBar::showLamp(QLabel *lamp, const QString &icon, const QString &toolTip)

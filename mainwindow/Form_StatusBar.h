@@ -11,7 +11,8 @@ class Ui_Form_StatusBar;
 
 // The panel of the main window's status bar: project and network lamps, the instrument's last
 // status report, its clock and the progress of the group being sampled. It also keeps the
-// program-wide clock offset machineTimeOffset. It shows only what it is handed, besides its clock.
+// program-wide clock offset machineTimeOffset, which follows a step of the PC's clock at once,
+// without waiting for the next report. It shows only what it is handed, besides its clock.
 class Form_StatusBar : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public slots:
     void onTimeChanged();
 
 private:
+    void followClockSteps();
     static void showLamp(QLabel *lamp, const QString &icon, const QString &toolTip);
     static void showValue(QLabel *label, const QString &text, bool alarm);
 
@@ -41,6 +43,11 @@ private:
     QTimer *progressTimer;
     int progressCount = 0;
     int progressTotal = 0;
+    // The last report's offset and when it came, on the wall clock and on the monotonic one.
+    bool reported = false;
+    qint32 reportedOffset = 0;
+    qint64 reportWallMs = 0;
+    qint64 reportMonotonicMs = 0;
 };
 
 #endif // FORM_STATUSBAR_H

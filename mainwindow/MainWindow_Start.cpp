@@ -4,10 +4,12 @@
 #include "common/Clock.h"
 #include "common/Global_Variables.h"
 #include "link/LibCom.h"
+#include "mainwindow/RunStateRules.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StartWatch.h"
 #include "mainwindow/ToolBarClickGuard.h"
 #include "mainwindow/ToolBarStateMachine.h"
+#include "mainwindow/WorkState.h"
 #include "projectdata/DataModel_Index.h"
 #include "shell/OperatorPrompt.h"
 
@@ -132,12 +134,17 @@ void MainWindow::endUnstartedGroup()
 }
 
 // A start in flight cannot be confirmed without the connection: it is dropped, and an instrument
-// that got an online start is stopped once reached again (an offline run goes on by itself).
+// that got an online start is stopped once reached again (an offline run goes on by itself). The
+// first station of an over-water run, whose start is in flight before the run's phase, is left to
+// the instrument as the run's later stations are.
 void MainWindow::endStartOnLostConnection()
 {
     if (!runPhase.starting())
         return;
-    runLeftOnInstrument = runOnLine && runPhase.groupStep() == RunPhase::StartSent;
+    const bool sent = runPhase.groupStep() == RunPhase::StartSent;
+    runLeftOnInstrument = runOnLine && sent;
+    if (sent && startedWorkState(runOnLine, watchMachineType) == WORK_OVERWATER_SAMPLING)
+        leaveOverWaterStation();
     dropWaitingStart();
 }
 

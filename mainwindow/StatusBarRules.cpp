@@ -74,6 +74,13 @@ QString clockOffsetToolTip(qint32 offsetSeconds)
     return tr("仪器比当前操作电脑慢了%1秒").arg(-qint64(offsetSeconds));
 }
 
+qint32 offsetAfterClockSteps(qint32 reportedOffset, qint64 wallMs, qint64 monotonicMs)
+{
+    const qint64 stepSeconds = qRound64(double(wallMs - monotonicMs) / 1000.0);
+    const qint64 offset = qint64(reportedOffset) - stepSeconds;
+    return qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), offset, std::numeric_limits<qint32>::max()));
+}
+
 int sampleProgressTotal(qint64 seconds, int sampleRate)
 {
     const qint64 total = seconds + (sampleRate > highRateFrom ? highRateLeadSeconds : lowRateLeadSeconds);

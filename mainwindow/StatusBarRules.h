@@ -32,6 +32,9 @@ StatusValue temperatureValue(double celsius);     // alarm above 80.0 degrees
 // The instrument's time of day: the PC's plus the clock offset, wrapping around midnight.
 QString instrumentTimeText(const QTime &pcTime, qint32 offsetSeconds);
 QString clockOffsetToolTip(qint32 offsetSeconds);
+// The offset of a report after the PC's clock has gone wallMs and a monotonic clock monotonicMs
+// since: any difference is a step of the PC's clock, taken off in whole seconds.
+qint32 offsetAfterClockSteps(qint32 reportedOffset, qint64 wallMs, qint64 monotonicMs);
 
 // Ticks of one second the progress display runs for a group of the given length and rate.
 int sampleProgressTotal(qint64 seconds, int sampleRate);

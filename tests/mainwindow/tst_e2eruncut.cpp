@@ -113,26 +113,32 @@ void TestE2eRunCut::startsAgainAfterReconnecting(FaultBench &bench)
 void TestE2eRunCut::overWaterGoesOnPastTheStationCut_data()
 {
     QTest::addColumn<QString>("cut");       // the fault that cuts the connection; none: a reset
+    QTest::addColumn<int>("cutAt");         // the station it is cut at
     QTest::addColumn<QString>("restartAt"); // the station edit as the operator leaves it
     QTest::addColumn<QStringList>("boxes"); // at the restart
     QTest::addColumn<QString>("started");   // the station started after the cut, empty: none
     const QString sameStation("当前设置的采集任务线点号与最后一次采集任务线点号相同，请确认是否同线点号进行采集?");
     const QStringList asked{sameStation, "请修改线点号！"};
-    QTest::newRow("sampled, as stepped") << QString() << QString() << QStringList() << "130";
-    QTest::newRow("sampled, entered again") << QString() << "120" << asked << QString();
+    QTest::newRow("sampled, as stepped") << QString() << 120 << QString() << QStringList() << "130";
+    QTest::newRow("sampled, entered again") << QString() << 120 << "120" << asked << QString();
+    QTest::newRow("first station sampled") << QString() << 100 << QString() << QStringList() << "110";
     // Whether the instrument started the station is not known: the edit stays, and the station
-    // is started only on the operator's word.
+    // is started only on the operator's word. The first station's start is still in flight, before
+    // the run's phase, when the connection goes.
     QTest::newRow("start notification cut")
-        << "msg=NOTIFY sub=0x2 on=control nth=3 fault=disconnect" << QString() << asked << QString();
+        << "msg=NOTIFY sub=0x2 on=control nth=3 fault=disconnect" << 120 << QString() << asked << QString();
+    QTest::newRow("first station's start notification cut")
+        << "msg=NOTIFY sub=0x2 on=control nth=1 fault=disconnect" << 100 << QString() << asked << QString();
 }
 
-// The connection is cut while the over-water run starts or samples station 120, which the
+// The connection is cut while the over-water run starts or samples a station, which the
 // instrument then samples to its end on its own. The start after reconnecting goes on at the
 // next station; the station cut is sampled again only on the operator's "是" (the scripted
 // operator answers "否"), and its question says "否" by default, in a project without lines too.
 void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
 {
     QFETCH(QString, cut);
+    QFETCH(int, cutAt);
     QFETCH(QString, restartAt);
     QFETCH(QStringList, boxes);
     QFETCH(QString, started);
@@ -150,11 +156,11 @@ void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
     const int boxesBefore = bench.fixture.prompt().count();
     QVERIFY(bench.clickStart(line, 100));
     if (cut.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(stationsStarted.count(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(stationsStarted.count(), (cutAt - 100) / 10 + 1, 20000);
         sim.server().disconnectPort(SimControlPort);
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.boxesSince(boxesBefore), QStringList{networkBox}, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(sim.storage().count({projectId, line, 120}), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.storage().count({projectId, line, cutAt}), 1, 10000);
     QCOMPARE(sim.workStatus(), 0);
 
     QSignalSpy reports(bench.window->findChild<LibCom *>(), &LibCom::AMTMachineStatus);
@@ -171,7 +177,7 @@ void TestE2eRunCut::overWaterGoesOnPastTheStationCut()
     if (started.isEmpty()) {
         QVERIFY(E2eFixture::waitUntil([&] { return reports.count() >= 4; }));
         QCOMPARE(sim.journal().received(AMT_CMD_SAMPLE_START).size(), starts);
-        QCOMPARE(sim.storage().count({projectId, line, 120}), 1);
+        QCOMPARE(sim.storage().count({projectId, line, cutAt}), 1);
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(sim.journal().received(AMT_CMD_SAMPLE_START).size(), starts + 1, 10000);

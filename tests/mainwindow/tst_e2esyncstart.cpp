@@ -5,12 +5,14 @@
 #include "common/Clock.h"
 #include "common/Global_Variables.h"
 #include "dialogs/Dialog_SampleTask.h"
+#include "mainwindow/Form_StatusBar.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -63,7 +65,8 @@ qint64 proposedStart(const QDateTime &pcNow, qint64 offset)
 
 // The synchronised start through the window, its task dialog and the simulated instrument whose
 // clock runs apart from the PC's: the moment planned and sent, the dialog left open over
-// midnight, and the planned start that the instrument holds until it is due.
+// midnight, the planned start that the instrument holds until it is due, and the PC's clock set
+// during a run.
 class TestE2eSyncStart : public QObject
 {
     Q_OBJECT
@@ -76,6 +79,8 @@ private slots:
     void confirmAfterMidnightAsksAgain();
     void stopWhileHeldCancelsPlannedStart();
     void heldStartRunsWhenDue();
+    void pcClockStepDuringRun_data();
+    void pcClockStepDuringRun();
 
 private:
     // Pins the PC's clock, connects with the project and sets the instrument's clock apart.
@@ -281,6 +286,55 @@ void TestE2eSyncStart::heldStartRunsWhenDue()
     QVERIFY(offlineStart.wait(10000));
     QVERIFY(!button(window, "tbtnStopSample")->isHidden());
     QVERIFY(window.findChild<QtMaterialSnackbar *>()->messages().contains("线8点80数据采集命令下发！"));
+    QCOMPARE(fixture->promptTexts(), QStringList());
+}
+
+void TestE2eSyncStart::pcClockStepDuringRun_data()
+{
+    QTest::addColumn<qint64>("step");
+    QTest::newRow("an hour ahead") << qint64(3600);
+    QTest::newRow("an hour back") << qint64(-3600);
+    QTest::newRow("two minutes back") << qint64(-120);
+}
+
+// The PC's clock is set by a time sync while an online run's second group is sampled, when no
+// status report comes: the status bar goes on showing the instrument's time, and the run ends as
+// planned.
+void TestE2eSyncStart::pcClockStepDuringRun()
+{
+    QFETCH(qint64, step);
+    QSettings(fixture->systemConfigPath(), QSettings::IniFormat).setValue("SystemConfig/SampleOnLineSelect", 1);
+    AMTSimulator &sim = fixture->simulator();
+    sim.settings().sampleMs = 2000;
+    MainWindow window;
+    QVERIFY(connectAt(window, QDateTime(QDate(2024, 5, 6), QTime(10, 0, 20)), 300));
+    window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 1)});
+    window.findChild<QLineEdit *>("lineEdit_LineNum")->setText("8");
+    window.findChild<QLineEdit *>("lineEdit_StationNum")->setText("80");
+    QVERIFY(clickUntilStarted(*fixture, button(window, "tbtnStartSample")));
+    // The poll stops once the first group's transfer is asked for, until the last group's is over.
+    QVERIFY(fixture->waitForCommand(AMT_CMD_SAMPLE_START, 2));
+    const int polls = received(AMT_CMD_MACHINE_STATUS);
+
+    const qint64 instrumentNow = sim.clockSeconds();
+    Clock::step(step);
+    sim.setClockOffset(instrumentNow - Clock::currentSecsSinceEpoch()); // the instrument's clock is not set
+    auto *statusBar = window.findChild<Form_StatusBar *>();
+    QTimer *clockTimer = nullptr;
+    for (QTimer *timer : statusBar->findChildren<QTimer *>()) {
+        if (timer->interval() == 499)
+            clockTimer = timer;
+    }
+    QVERIFY(clockTimer);
+    QSignalSpy ticks(clockTimer, &QTimer::timeout);
+    QVERIFY(ticks.wait(2000));
+    QCOMPARE(received(AMT_CMD_MACHINE_STATUS), polls);
+    const QString instrumentTime = QDateTime::fromSecsSinceEpoch(instrumentNow).toString("hh:mm:ss");
+    QCOMPARE(statusBar->findChild<QLabel *>("label_Time")->text(), instrumentTime);
+    QCOMPARE(machineTimeOffset, qint32(300 - step));
+
+    QVERIFY(waitForSaveChoice(window));
+    QCOMPARE(tempRates(window), (QList<int>{4000, 1000}));
     QCOMPARE(fixture->promptTexts(), QStringList());
 }
 

@@ -43,6 +43,8 @@ private slots:
     void gpsLamp();
     void clockOffset_data();
     void clockOffset();
+    void pcClockStepAfterReport_data();
+    void pcClockStepAfterReport();
     void progressOfAGroup_data();
     void progressOfAGroup();
     void progressHidingAndFinishing();
@@ -231,6 +233,37 @@ void TestStatusBar::clockOffset()
     panel->onTimeChanged();
     QCOMPARE(label("label_Time")->text(), shown);
     QCOMPARE(label("label_Time")->toolTip(), toolTip);
+}
+
+void TestStatusBar::pcClockStepAfterReport_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("no step") << 0 << "仪器比当前操作电脑快了5秒";
+    QTest::newRow("an hour ahead") << 3600 << "仪器比当前操作电脑慢了3595秒";
+    QTest::newRow("an hour back") << -3600 << "仪器比当前操作电脑快了3605秒";
+    QTest::newRow("two minutes back") << -120 << "仪器比当前操作电脑快了125秒";
+}
+
+// The PC's clock is set by a time sync after the last report (no report comes while groups are
+// transferred): the instrument's time shown goes on as the instrument's clock does.
+void TestStatusBar::pcClockStepAfterReport()
+{
+    QFETCH(int, step);
+    QFETCH(QString, toolTip);
+    MachineStatus status = idleReport();
+    status.machineTime = qint32(Clock::currentSecsSinceEpoch() + 5);
+    panel->setMachineStatus(status);
+
+    Clock::step(step);
+    panel->onTimeChanged();
+    QCOMPARE(label("label_Time")->text(), QString("10:20:35"));
+    QCOMPARE(label("label_Time")->toolTip(), toolTip);
+    QCOMPARE(machineTimeOffset, 5 - step);
+    Clock::set(Clock::now().addSecs(10));
+    panel->onTimeChanged();
+    QCOMPARE(label("label_Time")->text(), QString("10:20:45"));
+    QCOMPARE(machineTimeOffset, 5 - step);
 }
 
 void TestStatusBar::progressOfAGroup_data()
