@@ -1,6 +1,6 @@
 #include "common/Clock.h"
 
-#include <QElapsedTimer>
+#include <time.h>
 
 QDateTime Clock::fixedTime;
 qint64 Clock::fixedMonotonicMs = 0;
@@ -8,14 +8,13 @@ qint64 Clock::wallStepMs = 0;
 
 namespace {
 
+// The boot-time clock, unlike the plain monotonic one, goes on while the laptop is suspended, as
+// the instrument's clock does.
 qint64 systemMonotonicMs()
 {
-    static const QElapsedTimer start = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return start.elapsed();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
