@@ -29,7 +29,11 @@ QString closeQuestionText(RunPhase::Phase phase, bool unsavedRun)
     const QString warning = runWarning(phase);
     if (!warning.isEmpty())
         return warning + QLatin1Char('\n') + question;
+    // The groups stay on the instrument until a discard drops them there; only this computer's
+    // temporary copy goes with the close.
     if (unsavedRun)
-        return QStringLiteral("本站采集的数据尚未保存，关闭程序将删除这些数据。\n") + question;
+        return QStringLiteral("本站采集的数据尚未保存，关闭程序将删除本机上已传回的数据；"
+                              "各组数据仍保存在仪器中，可通过数据导出读回。\n")
+               + question;
     return question;
 }

@@ -21,6 +21,7 @@
 #include "mainwindow/TransferWatchdog.h"
 #include "projectdata/DataModel_Index.h"
 #include "shell/OperatorPrompt.h"
+#include "shell/TerminationSignals.h"
 #include "shell/chrome/FramelessHelper.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "ui_MainWindow.h"
@@ -104,6 +105,9 @@ MainWindow::MainWindow(QWidget *parent)
       statusPollTimer(new QTimer), dataComTimer(new QTimer)
 {
     registerSignalTypes();
+    // From here a shutdown, a logout or Ctrl+C closes the boxes of the construction unanswered;
+    // the window follows once it is built.
+    TerminationSignals::instance();
     // A folder set beforehand (by tests and tools) is kept; the program starts with none.
     if (appDirPath.isEmpty())
         appDirPath = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
@@ -153,6 +157,8 @@ MainWindow::MainWindow(QWidget *parent)
     loadSystemConfig();
     connectProjectTree();
     updateRecentProjectList(recentProjects);
+    followTerminationSignals();
+    QTimer::singleShot(0, this, &MainWindow::tellUnsavedRuns);
 }
 
 // Curves still computed on the pool report to the project tree, so the pool ends first. The
@@ -307,6 +313,7 @@ void MainWindow::connectProjectTree()
     connect(dataModelIndex, &DataModel_Index::snackMessage, snackbar, &QtMaterialSnackbar::addMessage);
     connect(dataModelIndex, &DataModel_Index::pendingCalculationsChanged, this,
             &MainWindow::onPendingCalculationsChanged);
+    connect(dataModelIndex, &DataModel_Index::tempSamplesChanged, this, &MainWindow::updateUnsavedRunRecord);
     // A rename moves the files the views read.
     connect(dataModelIndex, &DataModel_Index::signalClearDataViews, this, &MainWindow::clearDataViews);
 }
@@ -513,6 +520,7 @@ void MainWindow::enterPhase(RunPhase::Phase phase)
     runPhase.enter(phase);
     toolBarStates->show(phase);
     toolBarClickGuard->arm();
+    updateUnsavedRunRecord();
 }
 
 void MainWindow::enterRestingPhase()
@@ -520,9 +528,12 @@ void MainWindow::enterRestingPhase()
     enterPhase(projectOpened ? RunPhase::Idle : RunPhase::NoProject);
 }
 
-// True, after the refusal's box, when the phase does not allow the action.
+// True, after the refusal's box, when the phase does not allow the action; true without a box
+// once the program ends unattended.
 bool MainWindow::refuseIn(RunPhase::Action action)
 {
+    if (closingUnattended)
+        return true;
     if (runPhase.may(action))
         return false;
     QString text = RunPhase::refusalText(action);

@@ -62,7 +62,7 @@ class Ui_MainWindow;
 
 // The program's frameless main window and driver. Its sources are split by concern:
 // MainWindow.cpp (form and wiring), _Projects, _Settings, _Connection, _Run, _Transfer,
-// _ReadBack and _Maintenance.
+// _ReadBack, _Maintenance and _Shutdown.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -134,6 +134,13 @@ public slots:
     void onSlotSelectLine(int lineNum);
     void onSlotSelectStation(int machineID, int lineNum, double stationNum);
     void onClickBtnClose();
+    // A shutdown, a logout or Ctrl+C (TerminationSignals): the program ends as after the close
+    // button's yes, without the question, since nobody is there to answer it. A run waiting for
+    // its save keeps its temporary recordings and its record for the next start to tell.
+    void closeUnattended();
+    // The display server is gone and the toolkit ends the process as soon as this returns
+    // (DisplayLossWatch): the settings are written and the project closed.
+    void closeOnLostDisplay();
 
     // Settings and options
     void onSlotInputChannelConfigAction();
@@ -422,6 +429,13 @@ private:
     bool runOnLine = true; // the run's own online choice, fixed when it starts
     bool closeConfirmed = false;
     bool closeQuestionQueued = false;
+
+    // The end of the program with nobody there, and the run it may leave unsaved
+    void followTerminationSignals();
+    void tellUnsavedRuns();
+    void updateUnsavedRunRecord();
+    bool closingUnattended = false; // no action of the operator's is taken any more
+    int recordedUnsavedGroups = 0;  // the groups this window's record of an unsaved run lists
 
     // Watch of a transfer until its end: a run's from its data connections, a read-back's from
     // its request, but for the data-connection wait

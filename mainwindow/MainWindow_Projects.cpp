@@ -8,6 +8,7 @@
 #include "mainwindow/Form_StationInfo.h"
 #include "mainwindow/Form_StatusBar.h"
 #include "mainwindow/RecentProjects.h"
+#include "mainwindow/UnsavedRunRecord.h"
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 
 #include <cmath>
+#include <utility>
 
 void MainWindow::openProject(QString path)
 {
@@ -193,8 +195,9 @@ QString MainWindow::closeQuestion() const
 }
 
 // The settings are saved and the temporary folder is emptied (another running copy's is left
-// alone); an open project goes with the window. A yes given while things changed under the box
-// answered another question: the new one is asked.
+// alone, and so is one of a run left unsaved that no start has told of yet); an open project goes
+// with the window. A yes given while things changed under the box answered another question: the
+// new one is asked. The question told of this window's own unsaved run: its record goes.
 void MainWindow::onClickBtnClose()
 {
     QString question = closeQuestion();
@@ -207,6 +210,8 @@ void MainWindow::onClickBtnClose()
         question = now;
     }
     saveSystemConfig();
+    if (std::exchange(recordedUnsavedGroups, 0) > 0)
+        UnsavedRunRecord::remove(tempFolder->path());
     tempFolder->emptyOwnAndAbandoned();
     closeConfirmed = true;
     close();

@@ -1,5 +1,7 @@
 #include "mainwindow/TempFolder.h"
 
+#include "mainwindow/UnsavedRunRecord.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -40,17 +42,25 @@ QString TempFolder::slotLock(int slot) const
 
 void TempFolder::emptyOwnAndAbandoned()
 {
-    empty(folder);
+    visitOwnAndAbandoned([this](const QString &path) {
+        if (UnsavedRunRecord::isIn(path))
+            return;
+        empty(path);
+        if (path != folder && path != slotFolder(1))
+            QDir().rmdir(path);
+    });
+}
+
+void TempFolder::visitOwnAndAbandoned(const std::function<void(const QString &)> &visit) const
+{
+    visit(folder);
     for (int slot = 1; slot <= maxCopies; ++slot) {
         const QString other = slotFolder(slot);
         if (slot == ownSlot || !QFileInfo(other).isDir())
             continue;
         QLockFile otherLock(slotLock(slot));
-        if (!otherLock.tryLock(0))
-            continue;
-        empty(other);
-        if (slot > 1)
-            QDir().rmdir(other);
+        if (otherLock.tryLock(0))
+            visit(other);
     }
 }
 

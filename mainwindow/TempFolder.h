@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -19,8 +20,12 @@ public:
 
     QString path() const { return folder; }
     // Empties this copy's folder and the folders of copies no longer running; those of running
-    // copies are left alone. Entries that cannot be removed stay.
+    // copies are left alone, and so is a folder holding a run left unsaved (UnsavedRunRecord)
+    // until the record is gone. Entries that cannot be removed stay.
     void emptyOwnAndAbandoned();
+    // Visits this copy's folder, then each existing folder of a copy no longer running, whose lock
+    // is held meanwhile so that no copy starting now visits it too.
+    void visitOwnAndAbandoned(const std::function<void(const QString &folder)> &visit) const;
 
 private:
     // Removes the visible entries of the folder: files, and sub-folders with their content.

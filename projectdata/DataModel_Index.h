@@ -160,6 +160,8 @@ signals:
     void snackMessage(QString message);
     // The number of temporary recordings still being computed changed.
     void pendingCalculationsChanged(int count);
+    // A finished temporary recording was listed, or the list was emptied.
+    void tempSamplesChanged();
     // A line or station was renamed: the data views show files and numbers that no longer exist.
     void signalClearDataViews();
     // Every file of a floating-point export has been written.

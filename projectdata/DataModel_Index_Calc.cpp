@@ -79,6 +79,7 @@ void DataModel_Index::showTempSampleData(int line, double station, bool calculat
     const ImpedanceCalculator::Input input = calculationInput(currentTempSample);
     const quint64 id = tempSampleList.append(currentTempSample, true);
     resetCurrentTempSample();
+    emit tempSamplesChanged();
     emit pendingCalculationsChanged(tempSampleList.pendingCount());
     const quint64 generation = tempGeneration;
     const ImpedanceCalculator *calc = &calculator();

@@ -114,6 +114,7 @@ void DataModel_Index::pushCurrentTempSample()
 {
     tempSampleList.append(currentTempSample, false);
     resetCurrentTempSample();
+    emit tempSamplesChanged();
 }
 
 bool DataModel_Index::isCurrentTempSample(int line, double station) const
@@ -170,6 +171,7 @@ void DataModel_Index::dropTempSamples()
     ++tempGeneration;
     resetCurrentTempSample();
     tempFiles.clear();
+    emit tempSamplesChanged();
     if (hadPending)
         emit pendingCalculationsChanged(0);
 }

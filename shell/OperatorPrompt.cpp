@@ -2,9 +2,15 @@
 
 #include "shell/DialogPromptHandler.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
 namespace {
 DialogPromptHandler realDialogs;
 PromptHandler *currentHandler = &realDialogs;
+bool asking = true;
 } // namespace
 
 void OperatorPrompt::setHandler(PromptHandler *handler)
@@ -14,7 +20,32 @@ void OperatorPrompt::setHandler(PromptHandler *handler)
 
 PromptAnswer OperatorPrompt::ask(QWidget *parent, const PromptRequest &request)
 {
+    if (!asking)
+        return PromptAnswer();
     return currentHandler->ask(parent, request);
+}
+
+void OperatorPrompt::stopAsking()
+{
+    asking = false;
+}
+
+bool OperatorPrompt::stoppedAsking()
+{
+    return !asking;
+}
+
+// The kinds of box the handlers show; the program's own dialogs and its busy dialogs are left to
+// the window's close, which ends every event loop.
+void OperatorPrompt::dismissOpenBoxes()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QDialog *>(window);
+        const bool promptBox = qobject_cast<QMessageBox *>(window) || qobject_cast<QInputDialog *>(window)
+                               || qobject_cast<QFileDialog *>(window);
+        if (box && promptBox && box->isVisible())
+            box->reject();
+    }
 }
 
 void OperatorPrompt::information(QWidget *parent, const QString &title, const QString &text)

@@ -64,6 +64,16 @@ public:
     // Replaces the handler (not owned); nullptr puts the real dialogs back.
     static void setHandler(PromptHandler *handler);
 
+    // Nobody is there any more to answer (the program ends on a shutdown or a logout): every later
+    // request is answered at once as unanswered, without a box: a question "否", a message
+    // unacknowledged, a text or a chooser cancelled. It lasts until the process ends.
+    static void stopAsking();
+    // The boxes open now (in the nested event loops of the slots that asked) are closed so too.
+    static void dismissOpenBoxes();
+    // True once stopAsking has run: a box that has just returned may have been closed unanswered,
+    // and what its answer would have allowed is not done.
+    static bool stoppedAsking();
+
 private:
     static PromptAnswer ask(QWidget *parent, const PromptRequest &request);
 };

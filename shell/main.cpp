@@ -1,7 +1,9 @@
 #include "mainwindow/MainWindow.h"
+#include "shell/DisplayLossWatch.h"
 #include "shell/ProgramLocale.h"
 #include "shell/StyleSheetPreprocessor.h"
 #include "shell/StyleSheetTheme.h"
+#include "shell/TerminationSignals.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -10,6 +12,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // A shutdown, a logout or Ctrl+C from here on closes the window in order once it is built.
+    TerminationSignals::instance();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     installProgramLocale(app);
 
@@ -19,8 +23,10 @@ int main(int argc, char *argv[])
     const QString styleSheet = preprocessor.process(QStringLiteral("style.css"));
     app.setStyleSheet(styleSheet);
 
-    // Declared last, so destroyed first: before the style sheet, the preprocessor and the application.
+    // Destroyed before the style sheet, the preprocessor and the application; the display's watch,
+    // which calls into it, goes first.
     MainWindow window;
+    const DisplayLossWatch displayLoss([&window] { window.closeOnLostDisplay(); });
     window.show();
     return app.exec();
 }

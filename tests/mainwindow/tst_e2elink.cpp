@@ -195,9 +195,10 @@ void TestE2eLink::quietLinkIsTakenAsLost()
     QCOMPARE(boxesSince(boxes).size(), 1);
 }
 
-// The program went away in the middle of an online run and is started again: the instrument
-// still runs it. The window says so and offers the stop ("否" first, then again at 开始采集);
-// once stopped, the project configuration goes and a run starts. The groups sampled stay on the
+// The program went away in the middle of an online run, after its first group had come, and is
+// started again: the instrument still runs it. The start tells of the group left unsaved; the
+// window says the instrument runs and offers the stop ("否" first, then again at 开始采集); once
+// stopped, the project configuration goes and a run starts. The groups sampled stay on the
 // instrument.
 void TestE2eLink::runLeftOnTheInstrumentIsOfferedToStop()
 {
@@ -211,6 +212,7 @@ void TestE2eLink::runLeftOnTheInstrumentIsOfferedToStop()
         QVERIFY(clickUntilStarted(*fixture, button(*first, "tbtnStartSample")));
         QVERIFY(started.count() == 1 || started.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(sim.storage().count({projectId, 4, 20}) >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tempRates(*first).isEmpty(), 10000);
     }
     QCOMPARE(sim.workStatus(), 1);
 
@@ -219,21 +221,24 @@ void TestE2eLink::runLeftOnTheInstrumentIsOfferedToStop()
     window.onSlotTasksSettingSureClicked({task(4000, 1, 1)});
     window.setTimerIntervals(300, 2000);
     QCoreApplication::processEvents();
+    QCOMPARE(fixture->prompt().count(), boxes + 1);
+    const QString unsaved = fixture->prompt().last().text;
+    QVERIFY2(unsaved.contains("线4点20") && unsaved.contains("尚未保存"), qPrintable(unsaved));
     window.openProject(projectPath);
     button(window, "tbtnConnectNetwork")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(fixture->prompt().count(), boxes + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->prompt().count(), boxes + 2, 10000);
     const PromptRequest offer = fixture->prompt().last();
     QVERIFY2(offer.text.contains("是否停止仪器采集") && offer.text.contains("数据导出"), qPrintable(offer.text));
     // "否" leaves it running and is not asked again at each report.
     QVERIFY(fixture->waitForCommand(AMT_CMD_MACHINE_STATUS, 3));
-    QCOMPARE(fixture->prompt().count(), boxes + 1);
+    QCOMPARE(fixture->prompt().count(), boxes + 2);
     QCOMPARE(received(AMT_CMD_SAMPLE_STOP), 0);
 
     QSignalSpy configured(window.findChild<LibCom *>(), &LibCom::AMTMachineProjectConfigSuccess);
     fixture->prompt().expectYes();
     enterLineStation(window, 4, 30);
     button(window, "tbtnStartSample")->click();
-    QCOMPARE(boxesSince(boxes), QStringList({offer.text, offer.text}));
+    QCOMPARE(boxesSince(boxes), QStringList({unsaved, offer.text, offer.text}));
     QVERIFY(configured.wait(10000));
     QCOMPARE(received(AMT_CMD_SAMPLE_STOP), 1);
     const int kept = sim.storage().count({projectId, 4, 20});
@@ -242,7 +247,7 @@ void TestE2eLink::runLeftOnTheInstrumentIsOfferedToStop()
     QSignalSpy over(&window, &MainWindow::sampleOver);
     QVERIFY(clickUntilStarted(*fixture, button(window, "tbtnStartSample")));
     QVERIFY(over.wait(10000));
-    QCOMPARE(boxesSince(boxes).size(), 2);
+    QCOMPARE(boxesSince(boxes).size(), 3);
     QCOMPARE(sim.storage().count({projectId, 4, 20}), kept);
 }
 

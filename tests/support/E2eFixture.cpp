@@ -31,8 +31,8 @@ bool copyTree(const QString &from, const QString &to)
 
 } // namespace
 
-E2eFixture::E2eFixture()
-    : previousAppDirPath(appDirPath)
+E2eFixture::E2eFixture(const QString &appDir)
+    : dir(appDir.isEmpty() ? ownDir.path() : appDir), previousAppDirPath(appDirPath)
 {
     qRegisterMetaType<uint32_t>("uint32_t");
     // The earth's response, so that the program's impedance curves can be checked.
@@ -47,17 +47,17 @@ E2eFixture::~E2eFixture()
 
 QString E2eFixture::appDir() const
 {
-    return dir.path();
+    return dir;
 }
 
 QString E2eFixture::systemConfigPath() const
 {
-    return dir.path() + QStringLiteral("/systemConfig.ini");
+    return dir + QStringLiteral("/systemConfig.ini");
 }
 
 bool E2eFixture::setUp()
 {
-    if (!dir.isValid()) {
+    if (dir.isEmpty()) {
         failure = QStringLiteral("no temporary folder");
         return false;
     }
@@ -65,7 +65,7 @@ bool E2eFixture::setUp()
         failure = QStringLiteral("the simulator found no free ports on 127.0.0.1");
         return false;
     }
-    if (!copyDemoCalibration(dir.path())) {
+    if (!copyDemoCalibration(dir)) {
         failure = QStringLiteral("demo calibration tables missing under %1").arg(programDir);
         return false;
     }
@@ -73,7 +73,7 @@ bool E2eFixture::setUp()
         failure = QStringLiteral("cannot write %1").arg(systemConfigPath());
         return false;
     }
-    appDirPath = dir.path();
+    appDirPath = dir;
     return true;
 }
 

@@ -22,11 +22,12 @@ struct E2eSensors
 // free 127.0.0.1 ports answering with a half-space earth, an application folder of the test's
 // own (the demo calibration tables and a "systemConfig.ini" that points at the simulator), and
 // the scripted operator prompt. The test constructs the window after setUp(); the window keeps
-// the fixture's folder as its application folder.
+// the fixture's folder as its application folder. A folder given is used instead of a temporary
+// one of the fixture's own, and outlives it.
 class E2eFixture
 {
 public:
-    E2eFixture();
+    explicit E2eFixture(const QString &appDir = QString());
     ~E2eFixture();
     E2eFixture(const E2eFixture &) = delete;
     E2eFixture &operator=(const E2eFixture &) = delete;
@@ -61,7 +62,8 @@ public:
     QStringList promptTexts() const;
 
 private:
-    QTemporaryDir dir;
+    QTemporaryDir ownDir;
+    QString dir;
     AMTSimulator sim;
     ScriptedPrompt scriptedPrompt;
     QString previousAppDirPath;
