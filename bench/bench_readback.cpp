@@ -243,23 +243,24 @@ public:
         ticks.setTimerType(Qt::PreciseTimer);
     }
 
-    // Reads the line back; the seconds it took.
+    // Reads the line back, from the choice in the dialog to the notice of success; the seconds it
+    // took. The stalls count from the choice too, not the dialog's first showing.
     double readBack(int line)
     {
         auto *snackbar = window->findChild<QtMaterialSnackbar *>();
         while (!snackbar->messages().isEmpty())
             snackbar->dequeue();
-        actWhenShown<Dialog_ExportData>(window.get(), [line](Dialog_ExportData *dialog) {
+        QElapsedTimer clock;
+        actWhenShown<Dialog_ExportData>(window.get(), [this, line, &clock](Dialog_ExportData *dialog) {
             auto *lines = dialog->findChild<QComboBox *>("comboBox_SelectLine");
             lines->setCurrentIndex(lines->findText(QString::number(line)));
             dialog->findChild<QComboBox *>("comboBox_SelectStation")->setCurrentIndex(0);
+            clock.start();
+            longest = 0;
+            sinceTick.start();
+            ticks.start(tickMs);
             dialog->findChild<QPushButton *>("pushButton_ExportDara")->click();
         });
-        QElapsedTimer clock;
-        clock.start();
-        longest = 0;
-        sinceTick.start();
-        ticks.start(tickMs);
         window->onSlotExportDataAction();
         const bool done = E2eFixture::waitUntil(
             [&] { return snackbar->messages().contains("数据导出成功！") || prompt.count() > 0; }, 3600 * 1000);

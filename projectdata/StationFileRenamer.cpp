@@ -34,8 +34,8 @@ QStringList tokens(const QString &row)
     return row.simplified().split(' ');
 }
 
-// A destination that is there already, an empty folder said as such (one an interrupted copy, or
-// another program, left behind), with where it is.
+// A destination that is there already, with where it is; an empty folder is said to be one, so
+// that the operator sees nothing of the project is in it.
 QString existsText(const QString &path)
 {
     const QFileInfo info(path);
