@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class DataModel_Index;
 class Dialog_DiskSpaceDelete;
@@ -410,6 +411,14 @@ private:
     void keepReadBackBlock(int channel, const SampleDataControlParam &param, const char *data);
     void completeReadBackGroup(const SampleDataControlParam &param);
     ReadBackGroups readBackGroups; // the groups of the station being read back
+    // What the project holds, as each station's groups are matched against it: built once per
+    // read-back, then given what the read-back stores.
+    void buildHeldRecordings();
+    void matchReadBackStation();
+    void noteStoredGroups(const QList<SampleInfo> &stored);
+    std::optional<StoredRecordingIndex> heldRecordings; // empty while it is being built
+    quint64 heldRecordingsRequest = 0; // the read-back the lookup being built is for
+    bool matchAwaited = false;         // the station's groups wait for the lookup
 
     // The run's phase: every change goes through enterPhase, every refusal through refuseIn.
     void enterPhase(RunPhase::Phase phase);

@@ -17,7 +17,6 @@
 #include "mainwindow/TransferWatchdog.h"
 #include "mainwindow/WorkState.h"
 #include "projectdata/DataModel_Index.h"
-#include "projectdata/ProjectFolder.h"
 #include "shell/OperatorPrompt.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "ui_MainWindow.h"
@@ -153,6 +152,7 @@ void MainWindow::onSlotExportData(QString projectName, QString projectId, int li
         return;
     statusPollTimer->stop();
     readBackReport.start(chosenStations(projectName, projectId, lineNum, stationNum));
+    buildHeldRecordings();
     exportProgress = showBusyDialog(tr("数据准备导出中..."), BusyDialogFrame::OwnFlagsWithClose);
     connect(exportProgress.get(), &QProgressDialog::canceled, this,
             [this] { abortReadBack(tr("数据导出已取消！")); });
@@ -240,10 +240,9 @@ void MainWindow::onSlotExportDataStationConfigFile(QByteArray *text)
         return;
     }
     transferWatchdog->feed();
-    const QString stationDir = ProjectFolder::stationFolderPath(projectDir + QStringLiteral("/data"),
-                                                                readBackStation.LineNum, readBackStation.StationNum);
-    if (!QDir().mkpath(stationDir) || !QDir().mkpath(tempFolder->path())) {
-        abortReadBack(tr("无法创建测点文件夹！"));
+    // The station's folders are made by its save, only when something is stored into them.
+    if (!QDir().mkpath(tempFolder->path())) {
+        abortReadBack(tr("无法创建临时文件夹%1！").arg(QDir::toNativeSeparators(tempFolder->path())));
         return;
     }
     stationTextCopy = stationTextCopyPath(tempFolder->path(), readBackStation.LineNum, readBackStation.StationNum);
@@ -275,12 +274,44 @@ void MainWindow::onSlotExportDataStationConfigFile(QByteArray *text)
         skipReadBackStation(tr("%1配置信息无效（%2），已跳过").arg(place, parsed.rejection));
         return;
     }
-    readBackGroups.start(groups, dataModelIndex->storedRecordings());
+    if (!heldRecordings) {
+        // The lookup is still being read: the instrument waits for the window meanwhile, which
+        // is no stall of the transfer.
+        matchAwaited = true;
+        transferWatchdog->stop();
+        return;
+    }
+    matchReadBackStation();
+}
+
+// Built once per read-back, off the window's thread: a station's match then costs the same in a
+// project of any size.
+void MainWindow::buildHeldRecordings()
+{
+    heldRecordings.reset();
+    const quint64 request = ++heldRecordingsRequest;
+    dataModelIndex->buildStoredRecordingIndex([this, request](const StoredRecordingIndex &index) {
+        if (request != heldRecordingsRequest)
+            return;
+        heldRecordings = index;
+        if (!std::exchange(matchAwaited, false))
+            return;
+        transferWatchdog->start();
+        matchReadBackStation();
+    });
+}
+
+// The station's groups the project lacks are asked for; with none, the station is passed.
+void MainWindow::matchReadBackStation()
+{
+    const QList<SampleInfo> &groups = readBackStation.sampleInfoList;
+    const QString place = readBackStationText(readBackStation.LineNum, readBackStation.StationNum);
+    readBackGroups.start(groups, *heldRecordings);
     const QStringList held = readBackGroups.heldGroupNames();
     if (!held.isEmpty())
         snackbar->addMessage(tr("%1：工程中已有%2，不再保存").arg(place, held.join(QStringLiteral("、"))));
     if (readBackGroups.wantedCount() == 0) {
-        readBackReport.held(station.LineNum, station.StationNum);
+        readBackReport.held(readBackStation.LineNum, readBackStation.StationNum);
         skipReadBackStation(tr("%1无新增数据").arg(place));
         return;
     }
@@ -415,6 +446,7 @@ void MainWindow::saveReadBackStation()
     } else if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
         readBackReport.saved(line, station, kept.sampleInfoList.size());
         readBackReport.doubtfulGroups(line, station, readBackGroups.doubtfulGroupNames());
+        noteStoredGroups(kept.sampleInfoList);
         dataModelIndex->showStationProcessData(readBackRecording.LineNum, readBackRecording.StationNum, -1);
         formStationInfo->setStation(readBackRecording.MachineID, readBackRecording.LineNum,
                                     readBackRecording.StationNum);
@@ -429,6 +461,15 @@ void MainWindow::saveReadBackStation()
     resetSampleRun();
     // The save took its time; the watch goes on for the instrument's reply.
     transferWatchdog->feed();
+}
+
+// What the read-back stored is held from now on: a station met again stores nothing twice.
+void MainWindow::noteStoredGroups(const QList<SampleInfo> &stored)
+{
+    for (const SampleInfo &group : stored) {
+        if (heldRecordings)
+            heldRecordings->add(StoredRecording{group, true});
+    }
 }
 
 // A read-back that ends within a station keeps the station's groups that came whole before; the
@@ -532,6 +573,9 @@ void MainWindow::endReadBack()
     stationOverAwaited = false;
     stationTextAwaited = false;
     nextGroupOnConnect = false;
+    matchAwaited = false;
+    heldRecordings.reset();
+    ++heldRecordingsRequest;
     transferWatchdog->stop();
     dataComTimer->stop();
     closeExportProgress();

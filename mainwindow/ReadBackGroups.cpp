@@ -4,56 +4,10 @@
 #include "mainwindow/RunTransferRules.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 namespace {
 
 constexpr int channelCount = 5;
-
-enum class Likeness { Other, Same, Doubtful };
-
-int lengthSeconds(const CtrlParam &task)
-{
-    return task.SampleTimeHour * 3600 + task.SampleTimeMinute * 60 + task.SampleTimeSecond;
-}
-
-// "config.ini" keeps a start as a local time without zone: without the instrument's seconds a
-// group's start is compared as the local time it is written as, to the second.
-QString localStart(qint64 seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-// The clock shows the same local time an hour apart (the hour repeated when summer time ends).
-bool shownTwice(qint64 seconds)
-{
-    const QString shown = localStart(seconds);
-    return shown == localStart(seconds - 3600) || shown == localStart(seconds + 3600);
-}
-
-bool sameTask(const SampleInfo &a, const SampleInfo &b)
-{
-    return a.MachineID == b.MachineID && a.ctrlParam.SampleRate == b.ctrlParam.SampleRate
-           && lengthSeconds(a.ctrlParam) == lengthSeconds(b.ctrlParam);
-}
-
-bool alike(const SampleInfo &a, const SampleInfo &b)
-{
-    return sameTask(a, b) && a.SampleStartTime == b.SampleStartTime;
-}
-
-// The group index is not compared: a run that lost a group numbers its saved rows anew, and
-// renames change line and station.
-Likeness likeness(const SampleInfo &group, const StoredRecording &stored)
-{
-    if (!sameTask(group, stored.info))
-        return Likeness::Other;
-    if (stored.exactStart)
-        return group.SampleStartTime == stored.info.SampleStartTime ? Likeness::Same : Likeness::Other;
-    if (localStart(group.SampleStartTime) != localStart(stored.info.SampleStartTime))
-        return Likeness::Other;
-    return shownTwice(group.SampleStartTime) ? Likeness::Doubtful : Likeness::Same;
-}
 
 unsigned usedChannels(const CtrlParam &task)
 {
@@ -70,28 +24,21 @@ QString tr(const char *text)
 
 } // namespace
 
-void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const QList<StoredRecording> &stored)
+void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const StoredRecordingIndex &stored)
 {
+    using Match = StoredRecordingIndex::Match;
     clear();
     groups = stationGroups;
     for (int i = 0; i < groups.size(); ++i) {
-        Likeness found = Likeness::Other;
-        QString place;
-        for (int s = 0; s < stored.size() && found != Likeness::Same; ++s) {
-            const Likeness l = likeness(groups.at(i), stored.at(s));
-            if (l == Likeness::Other)
-                continue;
-            found = l;
-            place = readBackStationText(stored.at(s).info.LineNum, stored.at(s).info.StationNum);
-        }
+        const StoredRecordingIndex::Found found = stored.find(groups.at(i));
         bool twin = false;
         for (int j = 0; j < groups.size() && !twin; ++j)
-            twin = j != i && alike(groups.at(i), groups.at(j));
-        const bool held = found == Likeness::Same && !twin;
-        if (found != Likeness::Other && !held)
+            twin = j != i && StoredRecordingIndex::alike(groups.at(i), groups.at(j));
+        const bool held = found.match == Match::Same && !twin;
+        if (found.match != Match::None && !held)
             doubtful << i;
         states.append(held ? State::Held : State::Wanted);
-        heldAt.append(held ? place : QString());
+        heldAt.append(held ? readBackStationText(found.line, found.station) : QString());
     }
 }
 

@@ -2,7 +2,7 @@
 #define READBACKGROUPS_H
 
 #include "common/SampleInfo.h"
-#include "projectdata/StoredRecording.h"
+#include "projectdata/StoredRecordingIndex.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +28,7 @@ public:
     // length and start second is there. A group that cannot be told apart for sure (another group
     // of the station alike; a recording known by its local start only, in the hour the clock shows
     // twice) is stored and named doubtful.
-    void start(const QList<SampleInfo> &groups, const QList<StoredRecording> &stored);
+    void start(const QList<SampleInfo> &groups, const StoredRecordingIndex &stored);
     void clear();
 
     int count() const { return groups.size(); }

@@ -12,12 +12,14 @@
 #include "projectdata/ImpedanceTaskPool.h"
 #include "projectdata/ProjectIdentity.h"
 #include "projectdata/ProjectLock.h"
-#include "projectdata/StoredRecording.h"
+#include "projectdata/StoredRecordingIndex.h"
+#include "projectdata/StoredRecordingReader.h"
 #include "projectdata/StationOperations.h"
 #include "projectdata/TempSampleList.h"
 
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 class Dialog_NewProject;
@@ -61,8 +63,13 @@ public:
     QString writeRefusal() const;
     // True when the project has no line, or no project is open.
     bool isProjectEmpty();
-    // Every recording the project holds (instrument, line, station, task, start time), in tree order.
-    QList<StoredRecording> storedRecordings();
+    // What the station files say of every recording the project holds, in tree order; its read()
+    // may run on any thread.
+    StoredRecordingReader storedRecordingReader();
+    // The lookup of every recording the project holds, as a read-back matches its groups: the
+    // entities are walked here, each station's "config.ini" is read once on the thread pool, and
+    // done receives the lookup on this thread, unless the project is closed first.
+    void buildStoredRecordingIndex(std::function<void(const StoredRecordingIndex &)> done);
 
     HORM_CollectionItem<Data_Station> findStation(int lineRow, int stationRow, bool *found, int *lineName = nullptr);
     HORM_CollectionItem<Data_Station> findStationByNumber(int lineNumber, double stationNumber, bool *found);

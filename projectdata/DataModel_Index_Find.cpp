@@ -16,29 +16,41 @@ bool DataModel_Index::isProjectEmpty()
     return !lines || lines->count() == 0;
 }
 
-QList<StoredRecording> DataModel_Index::storedRecordings()
+StoredRecordingReader DataModel_Index::storedRecordingReader()
 {
-    QList<StoredRecording> found;
+    StoredRecordingReader reader;
     Data_Project *project = projectRow();
     HORM_Collection<Data_Line> *lines = project ? project->getREF_Data_Line() : nullptr;
     for (int i = 0; lines && i < lines->count(); ++i) {
-        HORM_Collection<Data_Station> *stations =
-            lines->at(i).isNull() ? nullptr : lines->at(i).object->getREF_Data_Station();
+        Data_Line *line = lines->at(i).object;
+        HORM_Collection<Data_Station> *stations = line ? line->getREF_Data_Station() : nullptr;
         for (int j = 0; stations && j < stations->count(); ++j) {
-            HORM_Collection<Data_SampleData> *recordings =
-                stations->at(j).isNull() ? nullptr : stations->at(j).object->getREF_Data_SampleData();
+            Data_Station *station = stations->at(j).object;
+            HORM_Collection<Data_SampleData> *recordings = station ? station->getREF_Data_SampleData() : nullptr;
             for (int k = 0; recordings && k < recordings->count(); ++k) {
-                Data_SampleData *recording = recordings->at(k).object;
-                if (!recording || !recording->hasSampleFolder())
-                    continue;
-                StoredRecording stored{recording->getSampleInfo(), recording->getSampleStartTime() != 0};
-                if (stored.exactStart)
-                    stored.info.SampleStartTime = recording->getSampleStartTime();
-                found << stored;
+                const Data_SampleData *recording = recordings->at(k).object;
+                if (recording && recording->hasSampleFolder())
+                    reader.add(stationFolder(line->getLineName(), station->getStationNum()),
+                               recording->getSampleDataNum(), recording->getSampleStartTime());
             }
         }
     }
-    return found;
+    return reader;
+}
+
+// The entities are walked here, in memory; only the files are read on the pool.
+void DataModel_Index::buildStoredRecordingIndex(std::function<void(const StoredRecordingIndex &)> done)
+{
+    const StoredRecordingReader reader = storedRecordingReader();
+    const quint64 generation = projectGeneration;
+    taskPool.start([this, reader, generation, done]() {
+        StoredRecordingIndex index;
+        index.add(reader.read());
+        taskPool.post([this, generation, index, done]() {
+            if (generation == projectGeneration)
+                done(index);
+        });
+    });
 }
 
 // The stations of the line at the row, setting lineName when given; null when there is none.

@@ -143,7 +143,9 @@ bool DataModel_Index::refuseRename(QTreeWidgetItem *item, const QString &oldText
 }
 
 // Moves the files, then saves the row; a failed save puts the files back. The caller has set the
-// row's new number and restores it on false. The journal puts the files back after a crash.
+// row's new number and restores it on false. The journal puts the files back after a crash. Only a
+// move that fails may be a folder the operator holds open; a plan refused before anything moved
+// (a folder that is there already) says its own reason alone.
 bool DataModel_Index::commitRename(HORM_BaseObject *row, StationFileRenamer &renamer, const QString &failure)
 {
     QString why = DiskSpace::shortage(projectDir, renamer.bytesToWrite());
@@ -158,7 +160,8 @@ bool DataModel_Index::commitRename(HORM_BaseObject *row, StationFileRenamer &ren
     }
     if (!renamer.apply()) {
         journal.undo(nullptr);
-        OperatorPrompt::information(nullptr, tr("通知"), failure + '\n' + renamer.error());
+        OperatorPrompt::information(nullptr, tr("通知"),
+                                    failure + '\n' + tr("修改点线号时切勿打开当前数据文件夹") + '\n' + renamer.error());
         return false;
     }
     const bool synced = journal.sync(&why);
@@ -203,7 +206,7 @@ bool DataModel_Index::renameStation(Data_Line *line, double newNumber)
     if (renamer.planStationFiles(oldFolder, newFolder, lineName, newNumber))
         renamer.planFolder(oldFolder, newFolder);
     station->setStationNum(newNumber);
-    if (!commitRename(station, renamer, tr("点文件夹修改失败！\n修改点线号时切勿打开当前数据文件夹"))) {
+    if (!commitRename(station, renamer, tr("点文件夹修改失败！"))) {
         station->setStationNum(old);
         item->setText(0, oldText);
         return false;
@@ -246,7 +249,7 @@ bool DataModel_Index::renameLine(Data_Project *project, Data_Line *line, QTreeWi
     if (planned)
         renamer.planFolder(oldFolder, newFolder);
     line->setLineName(newNumber);
-    if (!commitRename(line, renamer, tr("线文件夹修改失败！\n修改点线号时切勿打开当前数据文件夹"))) {
+    if (!commitRename(line, renamer, tr("线文件夹修改失败！"))) {
         line->setLineName(old);
         item->setText(0, oldText);
         return false;

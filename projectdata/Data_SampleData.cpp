@@ -167,6 +167,24 @@ QList<QFile *> Data_SampleData::copyChannelFiles(const SampleInfo &recording, in
     return saved;
 }
 
+QString Data_SampleData::describe(const QStringList &stationCells, const QStringList &recordingCells,
+                                  StationConfigRow::StationFields &station, SampleInfo &info, QStringList &names)
+{
+    StationConfigRow::readStationRow(stationCells, station, info);
+    names.clear();
+    if (recordingCells.isEmpty())
+        return QString();
+    StationConfigRow::readRecordingRow(recordingCells, info);
+    StationConfigRow::channelFileNames(recordingCells, names);
+    const ChannelInputsConfig &sensors = info.inputs;
+    const QString unplain = firstUnplainName(names + QStringList{sensors.HxInputNum, sensors.HyInputNum,
+                                                                 sensors.E0InputNum, sensors.E1InputNum,
+                                                                 sensors.E2InputNum});
+    if (unplain.isEmpty())
+        info.MachineID = ownMachineId(names, info.MachineID);
+    return unplain;
+}
+
 void Data_SampleData::readConfigFile()
 {
     QStringList stationCells;
@@ -180,7 +198,8 @@ void Data_SampleData::readConfigFile()
         return;
     }
     StationConfigRow::StationFields station{stationMachineId, stationProjectName, stationPosition};
-    StationConfigRow::readStationRow(stationCells, station, sampleInfo);
+    QStringList names;
+    const QString unplain = describe(stationCells, recordingCells, station, sampleInfo, names);
     stationMachineId = station.machineId;
     stationProjectName = station.projectName;
     stationPosition = station.position;
@@ -192,23 +211,15 @@ void Data_SampleData::readConfigFile()
         readChannelFiles({});
         return;
     }
-    StationConfigRow::readRecordingRow(recordingCells, sampleInfo);
-    QStringList names;
-    StationConfigRow::channelFileNames(recordingCells, names);
-    const ChannelInputsConfig &sensors = sampleInfo.inputs;
-    const QString unplain = firstUnplainName(names + QStringList{sensors.HxInputNum, sensors.HyInputNum,
-                                                                 sensors.E0InputNum, sensors.E1InputNum,
-                                                                 sensors.E2InputNum});
     if (!unplain.isEmpty()) {
         damage = tr("%1中编号%2的记录已损坏：“%3”不是该文件夹中的文件名。")
                      .arg(QDir::toNativeSeparators(configPath))
                      .arg(SampleDataNum)
                      .arg(unplain);
         readChannelFiles({});
-    } else {
-        readChannelFiles(names);
-        sampleInfo.MachineID = ownMachineId(names, sampleInfo.MachineID);
+        return;
     }
+    readChannelFiles(names);
 }
 
 void Data_SampleData::readChannelFiles(const QStringList &names)

@@ -4,6 +4,7 @@
 #include "common/GPSPosition.h"
 #include "common/SampleInfo.h"
 #include "projectdata/Data_ProcessData.h"
+#include "projectdata/StationConfigRow.h"
 #include "store/HORM_Collection.h"
 
 #include <QVector>
@@ -77,6 +78,12 @@ public:
     // for a missing file object).
     QStringList savedPaths(const SampleInfo &recording, int n, bool renameStation = false) const;
     void readConfigFile();
+    // The recording as the station row and its own row of "config.ini" describe it, over what info
+    // holds: both rows' fields, and the instrument its files name when every file and sensor cell
+    // is a plain file name. Returns the first cell that is not (empty when all are); station gets
+    // the station row's own fields, names the row's file names. Touches no object: any thread.
+    static QString describe(const QStringList &stationCells, const QStringList &recordingCells,
+                            StationConfigRow::StationFields &station, SampleInfo &info, QStringList &names);
     // Why the recording's "config.ini" row cannot be used (the file unreadable, the row missing, a
     // file or sensor cell naming anything but a file inside its folder), as of the last reading;
     // empty when it can. Such a row gives no channel file.

@@ -98,11 +98,23 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
 
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingRowCells)
 {
+    QList<QStringList> rows;
+    if (!readRows(path, {number}, stationCells, rows))
+        return false;
+    recordingRowCells = rows.first();
+    return true;
+}
+
+bool readRows(const QString &path, const QList<int> &numbers, QStringList &stationCells,
+              QList<QStringList> &recordingRowCells)
+{
     QStringList lines;
     if (!readLines(path, lines))
         return false;
     stationCells = lines.size() > stationLine ? StationConfigRow::tokens(lines.at(stationLine)) : QStringList();
-    recordingRowCells = recordingCells(lines, number);
+    recordingRowCells.clear();
+    for (int number : numbers)
+        recordingRowCells.append(recordingCells(lines, number));
     return true;
 }
 

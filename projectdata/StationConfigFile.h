@@ -25,6 +25,10 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
 // else the first row carrying that number); an empty list for a row that is not there.
 // False when the file cannot be read.
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingCells);
+// The same for each of the numbers, from one reading of the file: recordingCells gets one list per
+// number, in their order.
+bool readRows(const QString &path, const QList<int> &numbers, QStringList &stationCells,
+              QList<QStringList> &recordingCells);
 
 // The cells of every recording row, in file order (blank lines left out). False when the file
 // cannot be read.

@@ -34,6 +34,17 @@ QStringList tokens(const QString &row)
     return row.simplified().split(' ');
 }
 
+// A destination that is there already, with where it is; an empty folder is said to be one, so
+// that the operator sees nothing of the project is in it.
+QString existsText(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (info.isDir() && !info.isSymLink() && QDir(path).isEmpty(everything))
+        return QObject::tr("空文件夹 %1 已存在").arg(QDir::toNativeSeparators(path));
+    return QObject::tr("%1 已存在").arg(QDir::toNativeSeparators(path));
+}
+
 } // namespace
 
 void StationFileRenamer::setMoveFunction(MoveFunction move)
@@ -98,7 +109,7 @@ bool StationFileRenamer::planMove(const QString &from, const QString &to)
     if (from == to)
         return true;
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-        return refuse(QObject::tr("%1 已存在").arg(to));
+        return refuse(existsText(to));
     for (const Move &move : moves) {
         if (move.to == to)
             return refuse(QObject::tr("%1 重名").arg(to));

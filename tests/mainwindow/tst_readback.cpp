@@ -26,6 +26,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 const QString instrumentProject("AMT_RB");
@@ -300,6 +303,46 @@ protected:
     }
 };
 
+// Counts, through the kernel's notices of opened files, how often the "config.ini" of each
+// watched folder is opened. Closings are watched too: the kernel merges a notice with the one
+// before it when both are the same, as opens one after another would be.
+class ConfigOpens
+{
+public:
+    explicit ConfigOpens(const QStringList &folders)
+        : fd(inotify_init1(IN_NONBLOCK))
+    {
+        for (const QString &folder : folders)
+            watches.insert(fd < 0 ? -1 : inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE), folder);
+    }
+    ~ConfigOpens()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool valid() const { return fd >= 0 && !watches.contains(-1); }
+
+    // Opens per folder so far.
+    QMap<QString, int> counts()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            for (const char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if ((event->mask & IN_OPEN) && event->len > 0 && QByteArray(event->name) == "config.ini")
+                    ++opens[watches.value(event->wd)];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd;
+    QHash<int, QString> watches;
+    QMap<QString, int> opens;
+};
+
 } // namespace
 
 // The connected window with a project of the given ID open.
@@ -339,6 +382,17 @@ struct ProjectWindow : ConnectedWindow
         const QList<SimStoredGroup> groups = storeThreeRates(fixture.simulator());
         return chooseStation(*this, 3, 100.0) ? groups : QList<SimStoredGroup>();
     }
+
+    // Reads back the line of the entry chosen in the dialog; false unless it ends with success.
+    bool readBackLine(const QString &lineEntry)
+    {
+        clearNotices();
+        e2e::chooseInExportDialog(window.get(), lineEntry);
+        window->onSlotExportDataAction();
+        return E2eFixture::waitUntil([&] { return notices().contains("数据导出成功！"); }, 60000);
+    }
+
+    QString dataDir() const { return projects.path() + "/field/data"; }
 };
 
 class TestReadBack : public QObject
@@ -535,6 +589,74 @@ private slots:
                  qPrintable(w.notices().join("|")));
         QCOMPARE(lineCount(w.projects.path() + "/field/data/Line 2/Station 150/config.ini"),
                  stationRow < 0 ? 4 : 6);
+    }
+
+    // A read-back into a project that holds another line reads each of its stations'
+    // "config.ini" once for the whole read-back to know what the project holds, not once per
+    // recording for every station read back: the match costs the same in a project of any size.
+    void heldRecordingsReadOncePerReadBack()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        SimStorage &storage = w.fixture.simulator().storage();
+        nameInstrumentProject(storage);
+        QStringList held;
+        for (int station = 10; station <= 40; station += 10) {
+            for (int group = 0; group < 2; ++group)
+                storage.add(storedGroup(2, station, 1700000000 + station * 10 + group, vectorMode));
+            held << w.dataDir() + QString("/Line 2/Station %1").arg(station);
+        }
+        for (int station = 1; station <= 3; ++station)
+            storage.add(storedGroup(4, station, 1700100000 + station * 10, vectorMode));
+        QVERIFY2(w.readBackLine("2"), qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+
+        ConfigOpens opens(held);
+        QVERIFY(opens.valid());
+        QVERIFY2(w.readBackLine("4"), qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+        const QMap<QString, int> counts = opens.counts();
+        for (const QString &folder : held)
+            QVERIFY2(counts.value(folder) == 1, qPrintable(QString("%1: %2").arg(folder).arg(counts.value(folder))));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"),
+                 QStringList({"2/10:2", "2/20:2", "2/30:2", "2/40:2", "4/1:1", "4/2:1", "4/3:1"}));
+    }
+
+    // A line renamed, then read back under its old number: every group is held and nothing is
+    // stored, so no folder is made under the old number, and the line can take it back.
+    void heldLineLeavesNoFolder()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUpHolding(1, 100, 2, vectorMode), qPrintable(w.fixture.error()));
+        w.fixture.simulator().storage().add(storedGroup(1, 200, 1700000500, vectorMode));
+        QVERIFY(w.readBackLine("1"));
+        QVERIFY(renameInTree(w, 0, -1, 5));
+        QVERIFY2(w.readBackLine("1"), qPrintable(w.fixture.promptTexts().join("|") + " / " + w.notices().join("|")));
+        QVERIFY2(w.notices().contains("线1点200无新增数据"), qPrintable(w.notices().join("|")));
+        QCOMPARE(QDir(w.dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Line 5"});
+
+        QVERIFY(renameInTree(w, 0, -1, 1));
+        QCOMPARE(w.fixture.promptTexts().last(), QString("线号修改成功！"));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList({"1/100:2", "1/200:1"}));
+    }
+
+    // A read-back cancelled while the station's groups arrive stores nothing and leaves no folder.
+    void cancelledReadBackLeavesNoFolder()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUpHolding(3, 100, 2, vectorMode), qPrintable(w.fixture.error()));
+        QString error;
+        QVERIFY2(w.fixture.simulator().faults().load("msg=EXPORT_DATA on=data1 nth=1 fault=delay arg=60000", &error),
+                 qPrintable(error));
+        QVERIFY(chooseStation(w, 3, 100.0));
+        QVERIFY(E2eFixture::waitUntil(
+            [&] { return !w.fixture.simulator().journal().sent(AMT_CMD_EXPORT_DATA, SimFirstDataPort).isEmpty(); }));
+        QProgressDialog *progress = shownProgressDialog();
+        QVERIFY(progress);
+        progress->close();
+        QCOMPARE(w.fixture.promptTexts().size(), 1);
+        QVERIFY2(w.fixture.promptTexts().first().startsWith("数据导出已取消！"), qPrintable(w.fixture.promptTexts().first()));
+        QCOMPARE(QDir(w.dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
     }
 
     // Two groups of one start and rate (the instrument's clock reset) but of other lengths: the

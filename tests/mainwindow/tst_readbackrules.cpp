@@ -61,13 +61,13 @@ QList<SampleInfo> recordings(const QList<Sampling> &samplings)
     return list;
 }
 
-QList<StoredRecording> storedRecordings(const QList<Sampling> &samplings)
+StoredRecordingIndex storedRecordings(const QList<Sampling> &samplings)
 {
-    QList<StoredRecording> list;
+    StoredRecordingIndex index;
     const QList<SampleInfo> infos = recordings(samplings);
     for (int i = 0; i < infos.size(); ++i)
-        list << StoredRecording{infos.at(i), samplings.at(i).exactStart};
-    return list;
+        index.add(StoredRecording{infos.at(i), samplings.at(i).exactStart});
+    return index;
 }
 
 } // namespace

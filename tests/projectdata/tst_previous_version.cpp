@@ -40,7 +40,7 @@ QStringList treeTexts(QTreeWidget *tree)
 QStringList recordings(DataModel_Index &tree)
 {
     QStringList found;
-    for (const StoredRecording &stored : tree.storedRecordings())
+    for (const StoredRecording &stored : tree.storedRecordingReader().read())
         found << QString("%1 %2").arg(stored.info.ctrlParam.SampleRate).arg(stored.exactStart ? "exact" : "unknown");
     return found;
 }

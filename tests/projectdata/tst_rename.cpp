@@ -396,9 +396,11 @@ void TestRename::linkedStationFileRefused()
 void TestRename::failuresChangeNothing_data()
 {
     QTest::addColumn<bool>("line");
-    QTest::addColumn<int>("failingMove"); // 0: the database refuses the row; -1: the new folder exists
+    // 0: the database refuses the row; -1: the new folder exists, empty; -2: it exists with a file
+    QTest::addColumn<int>("failingMove");
     QTest::newRow("station: folder exists") << false << -1;
     QTest::newRow("line: folder exists") << true << -1;
+    QTest::newRow("line: folder exists, not empty") << true << -2;
     QTest::newRow("station: first file") << false << 1;
     QTest::newRow("station: folder") << false << 5;
     QTest::newRow("station: database") << false << 0;
@@ -417,8 +419,11 @@ void TestRename::failuresChangeNothing()
     });
     if (failingMove == 0)
         QVERIFY(f->refuseLineAndStationUpdates());
-    if (failingMove == -1)
-        QVERIFY(QDir().mkpath(data(line ? "Line 7" : "Line 5/Station 7")));
+    const QString existing = data(line ? "Line 7" : "Line 5/Station 7");
+    if (failingMove < 0)
+        QVERIFY(QDir().mkpath(existing));
+    if (failingMove == -2)
+        QVERIFY(TestFiles::write(existing + "/notes.txt", "kept"));
     const QStringList before = snapshot(f->dataDir());
     const QString rows = f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station; SELECT * FROM Data_SampleData;");
     QSignalSpy cleared(f->tree.get(), &DataModel_Index::signalClearDataViews);
@@ -426,7 +431,7 @@ void TestRename::failuresChangeNothing()
 
     QVERIFY(!f->tree->renameLineOrStation(7));
     QVERIFY(failingMove <= 0 || moves >= failingMove);
-    QVERIFY(failingMove != -1 || moves == 0);
+    QVERIFY(failingMove >= 0 || moves == 0);
     QCOMPARE(snapshot(f->dataDir()), before);
     QCOMPARE(f->sql("SELECT * FROM Data_Line; SELECT * FROM Data_Station; SELECT * FROM Data_SampleData;"), rows);
     QCOMPARE(f->tree->topLevelItem(0)->text(0), QString("5"));
@@ -434,7 +439,15 @@ void TestRename::failuresChangeNothing()
     QCOMPARE(cleared.count(), 0);
     QCOMPARE(f->prompt.count(), 1);
     QVERIFY(!f->prompt.last().text.contains(QString::fromUtf8("成功")));
-
+    // A folder in the way is named as what it is; only a move that fails may be one held open.
+    const QString failed = QString::fromUtf8(line ? "线文件夹修改失败！\n" : "点文件夹修改失败！\n");
+    const QString text = f->prompt.last().text;
+    if (failingMove == -1)
+        QCOMPARE(text, failed + QString::fromUtf8("空文件夹 %1 已存在").arg(QDir::toNativeSeparators(existing)));
+    if (failingMove == -2)
+        QCOMPARE(text, failed + QString::fromUtf8("%1 已存在").arg(QDir::toNativeSeparators(existing)));
+    if (failingMove > 0)
+        QVERIFY2(text.startsWith(failed + QString::fromUtf8("修改点线号时切勿打开当前数据文件夹\n")), qPrintable(text));
 }
 
 void TestRename::lineWithAStationFolderElsewhereRefused_data()

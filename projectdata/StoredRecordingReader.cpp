@@ -1,0 +1,37 @@
+#include "projectdata/StoredRecordingReader.h"
+
+#include "projectdata/Data_SampleData.h"
+#include "projectdata/StationConfigFile.h"
+
+void StoredRecordingReader::add(const QString &stationFolder, int number, int exactStart)
+{
+    sources.append({stationFolder, number, exactStart});
+}
+
+QList<StoredRecording> StoredRecordingReader::read() const
+{
+    QList<StoredRecording> found;
+    for (int first = 0, end = 0; first < sources.size(); first = end) {
+        const QString &folder = sources.at(first).folder;
+        QList<int> numbers;
+        for (end = first; end < sources.size() && sources.at(end).folder == folder; ++end)
+            numbers << sources.at(end).number;
+        QStringList stationCells;
+        QList<QStringList> rows;
+        if (!StationConfigFile::readRows(folder + QStringLiteral("/config.ini"), numbers, stationCells, rows))
+            continue;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).isEmpty())
+                continue;
+            StoredRecording stored;
+            StationConfigRow::StationFields station;
+            QStringList names;
+            Data_SampleData::describe(stationCells, rows.at(i), station, stored.info, names);
+            stored.exactStart = sources.at(first + i).exactStart != 0;
+            if (stored.exactStart)
+                stored.info.SampleStartTime = sources.at(first + i).exactStart;
+            found << stored;
+        }
+    }
+    return found;
+}

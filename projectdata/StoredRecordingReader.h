@@ -1,0 +1,34 @@
+#ifndef STOREDRECORDINGREADER_H
+#define STOREDRECORDINGREADER_H
+
+#include "projectdata/StoredRecording.h"
+
+#include <QList>
+#include <QString>
+
+// What the station files say of the project's recordings, read without the store: filled from the
+// database's rows on the store's thread, read on any thread, each station's "config.ini" once.
+class StoredRecordingReader
+{
+public:
+    // A recording of the station folder: its row number in the folder's "config.ini", and its start
+    // as the instrument sent it (0 when the database does not keep it). Recordings of one folder
+    // are added one after another.
+    void add(const QString &stationFolder, int number, int exactStart);
+    int size() const { return int(sources.size()); }
+
+    // The recordings in the order added; one whose file cannot be read, or whose row the file
+    // lacks, is left out: nothing describes it.
+    QList<StoredRecording> read() const;
+
+private:
+    struct Source
+    {
+        QString folder;
+        int number = 0;
+        int exactStart = 0;
+    };
+    QList<Source> sources;
+};
+
+#endif // STOREDRECORDINGREADER_H
