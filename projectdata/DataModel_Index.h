@@ -188,6 +188,9 @@ private:
     bool lockProject();
     bool passesQuickCheck();
     static QString damagedFileText(const QString &cause);
+    bool notInUse();
+    static QString inUseText();
+    void refuseUnreadable(const QString &reason);
     bool openTables();
     bool hasTable(const QString &table) const;
     bool isNewProjectDatabase() const;
@@ -207,7 +210,10 @@ private:
     QStringList missingColumns() const;
     void tellReadOnlyOpening();
     QString unwritablePlaceText() const;
-    void takeIdentity();
+    bool takeIdentity();
+    bool identityTaken();
+    bool checkProjectFileAtPlace(QString *reason);
+    QString inUseSaveText() const;
     QString mediumLostText() const;
     QString otherFileText(const QString &there) const;
     bool mediumWritable() const;

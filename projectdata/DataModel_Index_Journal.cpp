@@ -81,7 +81,7 @@ bool DataModel_Index::beginRenameJournal(ProjectJournal &journal, HORM_BaseObjec
         *error = renamer.error();
         return false;
     }
-    if (!journal.begin(commit, renamer.scope(), error))
+    if (!journal.begin(*store->database(), commit, renamer.scope(), error))
         return false;
     if (renamer.record(journal))
         return true;

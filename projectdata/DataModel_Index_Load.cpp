@@ -20,6 +20,9 @@
 
 namespace {
 
+// How long an opening waits for another program's lock on the database before it says so.
+constexpr int openingBusyTimeoutMs = 250;
+
 // The stored classes in the order their tables are made.
 const QList<const QMetaObject *> entityClasses = {&Data_Project::staticMetaObject, &Data_Line::staticMetaObject,
                                                   &Data_Station::staticMetaObject, &Data_SampleData::staticMetaObject,
@@ -60,10 +63,13 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
     readOnlyTold = false;
     mediumLost = false;
     ProjectConfig config;
-    if (nameFitsFileSystem() && lockProject() && passesQuickCheck() && openTables() && (recoverUnderLock(), readProjectHeader(config))
-        && fillTreeReadably()) {
-        noteWhetherWritable();
-        takeIdentity();
+    // Another program's lock on the file is told at once, not waited out.
+    const int busyTimeout = store->busyTimeout();
+    store->setBusyTimeout(openingBusyTimeoutMs);
+    const bool opened = nameFitsFileSystem() && lockProject() && notInUse() && passesQuickCheck() && openTables()
+                        && (recoverUnderLock(), readProjectHeader(config)) && fillTreeReadably() && identityTaken();
+    store->setBusyTimeout(busyTimeout);
+    if (opened) {
         QDir().mkpath(dataDir);
         restoreProjectConfigFile(config);
         emit signalLoadProjectConfig(config);
@@ -100,13 +106,34 @@ bool DataModel_Index::passesQuickCheck()
         problems << query.lastError().text();
     if (problems.isEmpty())
         return true;
-    refuseDatabase(hotJournalLeft() ? cutOffOnReadOnlyMedium() : damagedFileText(problems.first()));
+    refuseUnreadable(hotJournalLeft() ? cutOffOnReadOnlyMedium() : damagedFileText(problems.first()));
     return false;
 }
 
 QString DataModel_Index::damagedFileText(const QString &cause)
 {
     return tr("工程文件已损坏，无法读取（%1）。请用备份的工程文件替换它。").arg(cause.trimmed());
+}
+
+// A file a database tool holds (reading it, compacting or restoring it) is sound: the operator is
+// told which program to close, and nothing is waited out, written or called damaged.
+bool DataModel_Index::notInUse()
+{
+    if (!store->inUseByAnother())
+        return true;
+    refuseDatabase(inUseText());
+    return false;
+}
+
+QString DataModel_Index::inUseText()
+{
+    return tr("它正被另一个程序使用（例如数据库查看、压缩或备份工具），文件本身没有损坏。\n请关闭那个程序后再打开工程。");
+}
+
+// What could not be read while another program held the file is not damage.
+void DataModel_Index::refuseUnreadable(const QString &reason)
+{
+    refuseDatabase(store->inUseByAnother() ? inUseText() : reason);
 }
 
 // SQLite writes its journal beside the database under the database's name plus "-journal", the
@@ -185,12 +212,25 @@ void DataModel_Index::noteWhetherWritable()
                              .arg(missing.join(QStringLiteral("、")));
 }
 
-// Which file was opened, for the save after its medium went away.
-void DataModel_Index::takeIdentity()
+// Which file was opened, for every save that follows. False when its fresh mark could not be
+// written into a file that can be written.
+bool DataModel_Index::takeIdentity()
 {
     const Data_Project *project = projectRow();
-    projectIdentity.take(*store->database(), project ? project->getID() : 0,
-                         project ? project->getProjectId() : QString(), readOnlyReason.isEmpty());
+    return projectIdentity.take(*store->database(), project ? project->getID() : 0,
+                                project ? project->getProjectId() : QString(), readOnlyReason.isEmpty());
+}
+
+// A program that began reading the file during the opening keeps it from taking its mark: without
+// it a copy made before could not be told from the file, so the opening is refused as one it
+// found held at its start.
+bool DataModel_Index::identityTaken()
+{
+    noteWhetherWritable();
+    if (takeIdentity() || !store->inUseByAnother())
+        return true;
+    refuseDatabase(inUseText());
+    return false;
 }
 
 QString DataModel_Index::unwritablePlaceText() const
@@ -230,7 +270,7 @@ QString DataModel_Index::writeRefusal() const
 bool DataModel_Index::openTables()
 {
     if (!hasTable(tableOf(entityClasses.first())) && !isNewProjectDatabase()) {
-        refuseDatabase(hotJournalLeft() ? cutOffOnReadOnlyMedium() : tr("它不是工程数据库，或已损坏。"));
+        refuseUnreadable(hotJournalLeft() ? cutOffOnReadOnlyMedium() : tr("它不是工程数据库，或已损坏。"));
         return false;
     }
     for (const QMetaObject *meta : entityClasses)
@@ -271,7 +311,7 @@ bool DataModel_Index::readProjectHeader(ProjectConfig &config)
     if (projectCollection->count() > 0) {
         Data_Project *project = projectRow();
         if (!project) {
-            refuseDatabase(tr("工程信息无法读取。"));
+            refuseUnreadable(tr("工程信息无法读取。"));
             return false;
         }
         config = project->getProjectConfig();
@@ -326,7 +366,7 @@ bool DataModel_Index::refusedForReadFailure()
     const QString failure = store->takeReadFailure();
     if (failure.isEmpty())
         return false;
-    refuseDatabase(damagedFileText(failure));
+    refuseUnreadable(damagedFileText(failure));
     return true;
 }
 
@@ -341,8 +381,13 @@ void DataModel_Index::reportReadFailure()
     if (!store)
         return;
     const QString failure = store->takeReadFailure();
-    if (!failure.isEmpty())
-        OperatorPrompt::warning(nullptr, tr("提示"), damagedFileText(failure));
+    if (failure.isEmpty())
+        return;
+    const QString text = store->inUseByAnother()
+                             ? tr("工程文件%1正被另一个程序使用，暂时无法读取，文件本身没有损坏。\n请关闭那个程序。")
+                                   .arg(QDir::toNativeSeparators(store->database()->databaseName()))
+                             : damagedFileText(failure);
+    OperatorPrompt::warning(nullptr, tr("提示"), text);
 }
 
 void DataModel_Index::buildTreeItems(int &lastLine, double &lastStation)

@@ -102,7 +102,7 @@ QString describe(const SampleInfo &recording)
 bool DataModel_Index::saveStationTempSampleData(StationSampleInfo &record, StationNumAutoConfig step, int dropTasks,
                                                 QString *reason)
 {
-    if (!checkSaveable(record, reason) || !reattachMedium(reason))
+    if (!checkSaveable(record, reason) || !checkProjectFileAtPlace(reason))
         return false;
     if (tempSampleList.isEmpty()) {
         clearTempSampleData();
@@ -171,7 +171,8 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     bool ok = line != nullptr;
     for (int i = 0; ok && i < pieces.size(); ++i)
         ok = saveSampleToStation(lineItem, line->getREF_Data_Station(), pieces.at(i), record, journal, &failure);
-    if (ok && journal.sync(&failure)) {
+    ok = ok && journal.sync(&failure);
+    if (ok) {
         projectIdentity.renew(*store->database());
         ok = store->commit();
     }
@@ -184,17 +185,21 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     if (failure.isEmpty())
         failure = tr("工程数据库写入失败：%1").arg(store->engineError());
     store->rollback();
+    if (store->inUseByAnother())
+        failure = inUseSaveText();
     journal.undo();
     reloadTree();
     return refuseSave(reason, tr("保存失败，临时数据已保留：%1").arg(failure));
 }
 
 // A save cut off because the project's medium went away (a USB stick pulled) or can no longer be
-// written says so, whatever step met it first and in whatever words; always false. The advice is
-// one the save choice allows: the run stays to be saved again.
+// written, or read back, says so, whatever step met it first and in whatever words; always false.
+// The advice is one the save choice allows: the run stays to be saved again.
 bool DataModel_Index::refuseSave(QString *reason, const QString &failure)
 {
-    if (mediumWritable())
+    // The tree read again after a failed change: a project that cannot be read is not there to save into.
+    const bool readable = store->takeReadFailure().isEmpty();
+    if (readable && mediumWritable())
         return refuse(reason, failure);
     mediumLost = true;
     return refuse(reason, mediumLostText());
@@ -215,18 +220,44 @@ QString DataModel_Index::mediumLostText() const
         .arg(QDir::toNativeSeparators(projectDir));
 }
 
-// The save after one the medium cut off: once the medium is back and can be written, and the file
-// there is the project opened (not a copy of it, nor another project), the lock is taken as an
-// opening takes it, the database opened again and the cut-off change undone.
+// Every save first makes sure that the file at the project's place is the one opened and that no
+// other program holds it: a backup copied over it or put in its folder's place, another medium,
+// or a database tool reading it, is never written into. Another file there is found as after a
+// pulled stick: the save re-attaches only to the very file opened.
+bool DataModel_Index::checkProjectFileAtPlace(QString *reason)
+{
+    if (!projectIdentity.isFileAt(store->database()->databaseName()))
+        mediumLost = true;
+    if (mediumLost)
+        return reattachMedium(reason);
+    bool inUse = store->inUseByAnother();
+    const QString there = inUse ? QString() : projectIdentity.differenceIn(*store->database(), &inUse);
+    if (inUse)
+        return refuse(reason, inUseSaveText());
+    return there.isEmpty() || refuse(reason, otherFileText(there));
+}
+
+QString DataModel_Index::inUseSaveText() const
+{
+    return tr("工程文件%1正被另一个程序使用（例如数据库查看、压缩或备份工具）：数据没有保存，临时数据已保留。\n"
+              "请关闭那个程序后再点“保存”。")
+        .arg(QDir::toNativeSeparators(store->database()->databaseName()));
+}
+
+// The save after one the medium cut off, or after the file at the project's place was found to be
+// another: once the medium is back and can be written, and the file there is the project opened
+// (not a copy of it, nor another project), the lock is taken as an opening takes it, the database
+// opened again and the cut-off change undone.
 bool DataModel_Index::reattachMedium(QString *reason)
 {
-    if (!mediumLost)
-        return true;
     const QString database = store->database()->databaseName();
     // A folder without the database is a medium of its own, said below.
     if (!QFileInfo(projectDir).isDir() || (QFileInfo::exists(database) && !mediumWritable()))
         return refuse(reason, mediumLostText());
-    const QString there = projectIdentity.differenceAt(database);
+    bool inUse = false;
+    const QString there = projectIdentity.differenceAt(database, &inUse);
+    if (inUse)
+        return refuse(reason, inUseSaveText());
     if (!there.isEmpty())
         return refuse(reason, otherFileText(there));
     QString refusal;
@@ -249,7 +280,9 @@ bool DataModel_Index::reattachMedium(QString *reason)
 QString DataModel_Index::otherFileText(const QString &there) const
 {
     return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件：%2\n"
-              "为免把数据存进别的文件，数据没有保存，临时数据已保留。请接上打开工程时的介质后再点“保存”。")
+              "为免把数据存进别的文件，数据没有保存，临时数据已保留。请把打开工程时的那个工程文件放回原处"
+              "（或接上打开工程时的介质）后再点“保存”。\n"
+              "若它已无法放回：本站数据仍保存在仪器中，请关闭程序，重新打开工程后用“数据导出”读回本站。")
         .arg(QDir::toNativeSeparators(projectDir), there);
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -23,7 +24,9 @@ bool syncPath(const QString &path, bool dataOnly)
     if (fd < 0)
         return false;
     const bool synced = (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return synced;
 #else
     // No portable way to wait for a folder; the file system's own order has to do.

@@ -6,7 +6,7 @@
 #include <functional>
 
 // Waits until a file's bytes, or a folder's entries, are on the disk: what makes a copy, an
-// appended row or a new name survive a power cut.
+// appended row or a new name survive a power cut. A failed wait leaves errno as the system set it.
 namespace DiskSync {
 
 bool file(const QString &path);

@@ -16,10 +16,15 @@ public:
     void addEntryOf(const QString &path);
     // Waits for what is queued and still there, in order, and empties the queue; false when a wait failed.
     bool flush();
+    // The first wait that failed: the path and the system's reason.
+    QString failure() const { return firstFailure; }
 
 private:
+    bool wait(const QString &path, bool isFolder);
+
     QStringList files;
     QStringList folders;
+    QString firstFailure;
 };
 
 #endif // FLUSHQUEUE_H

@@ -1,12 +1,17 @@
 #include "projectdata/ProjectIdentity.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -25,20 +30,45 @@ quint16 low(quint32 mark)
     return quint16(mark & 0xffff);
 }
 
+// SQLite's "database is locked": another connection holds the file.
+bool isBusy(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("5");
+}
+
 // The database header's user version, false when the file cannot be read as a database.
-bool readMark(QSqlDatabase &db, quint32 *mark, QString *error = nullptr)
+bool readMark(QSqlDatabase &db, quint32 *mark, QSqlError *error = nullptr)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         if (error)
-            *error = query.lastError().text();
+            *error = query.lastError();
         return false;
     }
     *mark = quint32(query.value(0).toInt());
     return true;
 }
 
-// A connection of its own on a file, closed when it goes.
+// Device and inode of the file at path; false when there is none (or the system gives none).
+bool fileId(const QString &path, quint64 *device, quint64 *inode)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(device)
+    Q_UNUSED(inode)
+    return false;
+#endif
+}
+
+// A connection of its own on a file, closed when it goes. It waits briefly for another
+// program's lock: a held file is said to be held, at once.
 class Probe
 {
 public:
@@ -47,6 +77,7 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
         db.open();
     }
     ~Probe()
@@ -65,22 +96,24 @@ int Probe::opened = 0;
 
 } // namespace
 
-void ProjectIdentity::take(QSqlDatabase &db, int row, const QString &id, bool writable)
+bool ProjectIdentity::take(QSqlDatabase &db, int row, const QString &id, bool writable)
 {
     rowId = row;
     projectId = id;
     pending = 0;
+    if (!fileId(db.databaseName(), &device, &inode))
+        device = inode = 0;
     quint32 mark = 0;
     readMark(db, &mark);
     previous = low(mark);
     current = previous;
-    if (writable)
-        writeMark(db, freshMark(high(mark)));
+    const bool written = !writable || writeMark(db, freshMark(high(mark)));
     // Whatever the file holds now is its mark, also when it could not be written.
     if (readMark(db, &mark)) {
         previous = high(mark);
         current = low(mark);
     }
+    return written;
 }
 
 void ProjectIdentity::renew(QSqlDatabase &db)
@@ -96,22 +129,32 @@ void ProjectIdentity::confirm()
     pending = 0;
 }
 
-QString ProjectIdentity::differenceAt(const QString &path) const
+bool ProjectIdentity::isFileAt(const QString &path) const
 {
-    const QString file = QFileInfo(path).fileName();
-    // Opening a connection would make the file.
-    if (!QFileInfo::exists(path))
-        return text("那里没有工程文件%1。").arg(file);
-    Probe probe(path);
-    QSqlDatabase db = probe.database();
+    quint64 nowDevice = 0;
+    quint64 nowInode = 0;
+    if (fileId(path, &nowDevice, &nowInode))
+        return nowDevice == device && nowInode == inode;
+    // Where the system names no inode, only the file's being there is known.
+    return device == 0 && inode == 0 && QFileInfo::exists(path);
+}
+
+QString ProjectIdentity::differenceIn(QSqlDatabase &db, bool *inUse) const
+{
+    const QString file = QFileInfo(db.databaseName()).fileName();
     quint32 mark = 0;
-    QString error;
+    QSqlError error;
     QSqlQuery row(db);
     if (!readMark(db, &mark, &error)
         || !row.exec(QStringLiteral("SELECT ID, ProjectId, ProjectName FROM Data_Project LIMIT 1"))) {
-        if (error.isEmpty())
-            error = row.lastError().text();
-        return text("那里的%1不是工程数据库（%2）。").arg(file, error);
+        if (!error.isValid())
+            error = row.lastError();
+        if (isBusy(error)) {
+            if (inUse)
+                *inUse = true;
+            return text("那里的%1正被另一个程序使用，无法读取。").arg(file);
+        }
+        return text("那里的%1不是工程数据库（%2）。").arg(file, error.text());
     }
     if (!row.next())
         return text("那里的%1中没有工程信息。").arg(file);
@@ -121,6 +164,16 @@ QString ProjectIdentity::differenceAt(const QString &path) const
     if (row.value(0).toInt() != rowId || !isOurs(mark))
         return text("那里是同一工程（编号%1）的另一份文件（例如备份的副本），不是本程序打开的那一份。").arg(projectId);
     return QString();
+}
+
+QString ProjectIdentity::differenceAt(const QString &path, bool *inUse) const
+{
+    // Opening a connection would make the file.
+    if (!QFileInfo::exists(path))
+        return text("那里没有工程文件%1。").arg(QFileInfo(path).fileName());
+    Probe probe(path);
+    QSqlDatabase db = probe.database();
+    return differenceIn(db, inUse);
 }
 
 // The file's own mark is one this program gave it, or it was opened since by a program that kept

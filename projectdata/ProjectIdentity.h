@@ -6,23 +6,30 @@
 class QSqlDatabase;
 
 // What tells the project database this program opened from another file later found at its path
-// (another medium plugged in where the project's was): the project row (its key and ProjectId)
-// and a mark kept in the database header's user version, which SQLite and older versions of the
-// program leave alone. The mark's low 16 bits are chosen afresh at every opening and every save,
-// so a copy made before either carries another; its high 16 bits keep what the low ones were when
-// the file was opened, so the file is still known as this one after another program opened it.
+// (another medium plugged in where the project's was, a backup copied over it or put in its
+// folder's place): the file itself (its device and inode), the project row (its key and
+// ProjectId) and a mark kept in the database header's user version, which SQLite and older
+// versions of the program leave alone. The mark's low 16 bits are chosen afresh at every opening
+// and every save, so a copy made before either carries another; its high 16 bits keep what the
+// low ones were when the file was opened, so the file is still known as this one after another
+// program opened it.
 class ProjectIdentity
 {
 public:
-    // Notes the opened project's row and, in a file that can be written, a fresh mark.
-    void take(QSqlDatabase &db, int rowId, const QString &projectId, bool writable);
+    // Notes the opened project's file and row and, in a file that can be written, a fresh mark.
+    // False when the file can be written and the mark could not be.
+    bool take(QSqlDatabase &db, int rowId, const QString &projectId, bool writable);
     // Writes a fresh mark within the save's transaction; confirm() once it is committed. Until
     // then the file may hold either mark.
     void renew(QSqlDatabase &db);
     void confirm();
-    // Empty when the file at path is the project opened; otherwise what is there, in the
-    // operator's words.
-    QString differenceAt(const QString &path) const;
+    // The file at path is the very file opened (not another one put at its place since).
+    bool isFileAt(const QString &path) const;
+    // Empty when the database the connection reads is the project opened; otherwise what it is,
+    // in the operator's words. inUse is set when another program holds it so that it cannot be read.
+    QString differenceIn(QSqlDatabase &db, bool *inUse = nullptr) const;
+    // The same for the file at path, read through a connection of its own.
+    QString differenceAt(const QString &path, bool *inUse = nullptr) const;
 
 private:
     quint16 freshMark(quint16 avoid = 0) const;
@@ -31,6 +38,9 @@ private:
 
     int rowId = 0;
     QString projectId;
+    // The file opened: its device and inode; both 0 where the system gives none.
+    quint64 device = 0;
+    quint64 inode = 0;
     // The file's mark before the opening.
     quint16 previous = 0;
     // The mark of the opening or of the last save committed.

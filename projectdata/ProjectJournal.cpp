@@ -232,17 +232,20 @@ void ProjectJournal::step(const char *name)
         stepHook(name);
 }
 
-bool ProjectJournal::begin(const Commit &commit, const QStringList &scope, QString *error)
+bool ProjectJournal::begin(QSqlDatabase &db, const Commit &commit, const QStringList &scope, QString *error)
 {
     if (projectDir.isEmpty())
         return fail(error, text("没有打开的工程"));
-    if (QFileInfo::exists(record.fileName())) {
-        ProjectJournal kept(projectDir);
-        QStringList keptCommit;
-        QString why;
-        if (kept.readRecord(&keptCommit, &why) == Read::Damaged)
-            return fail(error, text("工程中有一次被中断的保存或改名无法恢复：%1\n请重新打开工程，按提示把它移开。").arg(why));
-        return fail(error, text("工程中有一次被中断的保存或改名尚未恢复，请重新打开工程。"));
+    QString why;
+    switch (recover(projectDir, db, &why)) {
+    case Recovery::Nothing:
+    case Recovery::Committed:
+    case Recovery::Undone:
+        break;
+    case Recovery::Failed:
+        return fail(error, text("工程中有一次没有完成的保存或改名无法恢复：%1").arg(why));
+    case Recovery::Damaged:
+        return fail(error, text("工程中有一次被中断的保存或改名无法恢复：%1\n请重新打开工程，按提示把它移开。").arg(why));
     }
     if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(error, text("无法写入%1：%2").arg(record.fileName(), record.errorString()));
@@ -317,7 +320,7 @@ bool ProjectJournal::noteRewrite(const QString &path, const QByteArray &before)
 
 // The files the entries name and the folders whose entries they changed, as they are now, in the
 // order of the entries.
-bool ProjectJournal::syncTouched()
+bool ProjectJournal::syncTouched(QString *failure)
 {
     FlushQueue flushes;
     for (const QStringList &entry : qAsConst(entries)) {
@@ -328,13 +331,17 @@ bool ProjectJournal::syncTouched()
             flushes.addEntryOf(absolute(entry.at(i)));
         }
     }
-    return flushes.flush();
+    if (flushes.flush())
+        return true;
+    *failure = flushes.failure();
+    return false;
 }
 
 bool ProjectJournal::sync(QString *error)
 {
-    if (!syncTouched())
-        return fail(error, text("文件无法写入磁盘"));
+    QString failure;
+    if (!syncTouched(&failure))
+        return fail(error, text("文件无法写入磁盘：%1").arg(failure));
     step("synced");
     return true;
 }

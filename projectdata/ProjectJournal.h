@@ -37,8 +37,10 @@ public:
     static QString pathIn(const QString &projectDir);
 
     // Starts the record of a change within the scope's folders (line or station folders under the
-    // data folder); false when the project still holds an unfinished one or it cannot be written.
-    bool begin(const Commit &commit, const QStringList &scope, QString *error);
+    // data folder). A record an earlier change left (its undo or its own removal failed on the
+    // disk) is settled first as an opening settles it; false when that cannot be done, or the new
+    // record cannot be written.
+    bool begin(QSqlDatabase &db, const Commit &commit, const QStringList &scope, QString *error);
     // Each note is on the disk when it returns true; the caller makes the change only then.
     bool noteFolder(const QString &path);
     bool noteFiles(const QStringList &paths);
@@ -76,7 +78,7 @@ private:
     QStringList namesOf(const QString &relative) const;
     void removeLeftover(const QString &path, FlushQueue &flushes) const;
     QString absolute(const QString &relative) const;
-    bool syncTouched();
+    bool syncTouched(QString *failure);
     void removeRecord();
 
     QString projectDir;

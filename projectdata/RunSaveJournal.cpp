@@ -19,7 +19,7 @@ bool RunSaveJournal::begin(QSqlDatabase &db, const QStringList &stationFolders, 
             *error = QObject::tr("工程数据库无法读取");
         return false;
     }
-    return journal.begin(ProjectJournal::Commit::rowsAfter(table, query.value(0).toInt()), stationFolders, error);
+    return journal.begin(db, ProjectJournal::Commit::rowsAfter(table, query.value(0).toInt()), stationFolders, error);
 }
 
 bool RunSaveJournal::makeDir(const QString &path)

@@ -75,6 +75,7 @@ bool LibHORM::openDatabase(const QString &driverName, const QString &databaseNam
     }
     connectionName = databaseName;
     ownerThread = QThread::currentThread();
+    setBusyTimeout(busyTimeoutMs);
     return true;
 }
 
@@ -90,8 +91,10 @@ bool LibHORM::reopen()
     db->close();
     transactionBegun = false;
     failure.clear();
-    if (db->open())
+    if (db->open()) {
+        setBusyTimeout(busyTimeoutMs);
         return true;
+    }
     qWarning() << "LibHORM: cannot open" << connectionName << "again:" << db->lastError().text();
     return false;
 }
@@ -274,6 +277,32 @@ bool LibHORM::isReadOnly() const
         return false;
     sqlite3 *handle = sqliteHandle(*db);
     return handle && sqlite3_db_readonly(handle, "main") == 1;
+}
+
+void LibHORM::setBusyTimeout(int ms)
+{
+    busyTimeoutMs = ms;
+    if (sqlite3 *handle = db ? sqliteHandle(*db) : nullptr)
+        sqlite3_busy_timeout(handle, ms);
+}
+
+// The exclusive lock is refused while another connection reads or writes; on a file this
+// connection may only read, a writer of another program still keeps it from reading.
+bool LibHORM::inUseByAnother()
+{
+    if (!checkCaller(this, "LibHORM::inUseByAnother"))
+        return false;
+    sqlite3 *handle = sqliteHandle(*db);
+    if (!handle || sqlite3_get_autocommit(handle) == 0)
+        return false;
+    sqlite3_busy_timeout(handle, 0);
+    int rc = sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if ((rc & 0xff) != SQLITE_BUSY)
+        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    return (rc & 0xff) == SQLITE_BUSY;
 }
 
 LibHORM::TableColumns LibHORM::probeTable(const QString &table) const

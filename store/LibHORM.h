@@ -64,6 +64,14 @@ public:
     QStringList missingColumns(const QString &className) const;
     // True when SQLite opened the file for reading only (a read-only medium or file).
     bool isReadOnly() const;
+    // How long a statement waits for another program's lock on the file before it fails with
+    // "database is locked" (SQLite's busy time; 5000 ms after opening).
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return busyTimeoutMs; }
+    // Another program holds a lock on the file that keeps this connection from writing it now (a
+    // database tool reading or writing it). Asked at once, without waiting; false inside this
+    // connection's own transaction.
+    bool inUseByAnother();
 
     // A collection could not read its rows: the file is damaged or not what the classes expect.
     // The first failure is kept until taken; readFailed tells of each.
@@ -99,6 +107,7 @@ private:
     bool transactionBegun = false;
     // Why the first write or commit since transaction() failed.
     QString failure;
+    int busyTimeoutMs = 5000;
     QMap<QString, QString> keyNames;
     QMap<QString, QString> keyTypes;
     QMap<QString, QStringList> columnNames;

@@ -1,0 +1,29 @@
+#ifndef IOFAULTS_H
+#define IOFAULTS_H
+
+#include <QString>
+#include <QStringList>
+
+// Makes the file operations of this process under a folder fail as a failing medium does, the way
+// SQLite's own I/O-error tests do: the operations that change the disk there (a write, a flush to
+// the disk, a rename, a removal, a truncation, a new folder) are counted, and the one numbered
+// failAt returns EIO, or that one and every later one. The operations are the C library's, so the
+// program's own files, the toolkit's and SQLite's all take part. Linked only into the tests that
+// use it; such a test executable exports its symbols (ENABLE_EXPORTS) so that the libraries'
+// calls reach them.
+namespace IoFaults {
+
+enum class Mode { Once, Persist };
+
+// Counts from 1 the operations under folder (an absolute path) from now on.
+void arm(const QString &folder, int failAt, Mode mode = Mode::Once);
+// Stops failing and counting; returns how many operations were counted.
+int disarm();
+// The operations that were failed, as "<operation> <path>".
+QStringList failed();
+// Every operation counted since arm(), as "<operation> <path>" (to see what a change does).
+QStringList counted();
+
+} // namespace IoFaults
+
+#endif // IOFAULTS_H

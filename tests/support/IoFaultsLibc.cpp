@@ -1,0 +1,159 @@
+// The C library's disk-changing calls, taken over for the whole process: each is counted when its
+// file lies under the armed folder, and the one due to fail returns EIO without being made.
+// No system header that declares these functions is included here, so their declarations are
+// this file's own (the C library's carry exception specifications and 64-bit aliases).
+#include "IoFaultsState.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+#include <sys/types.h>
+
+extern "C" {
+ssize_t readlink(const char *path, char *buffer, size_t size) noexcept;
+}
+
+namespace {
+
+constexpr int atCurrentFolder = -100; // AT_FDCWD
+
+template<typename Function>
+Function real(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+std::string linkTarget(const char *link)
+{
+    char buffer[4096];
+    const ssize_t length = readlink(link, buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, size_t(length)) : std::string();
+}
+
+std::string pathOfDescriptor(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return linkTarget(link);
+}
+
+std::string absolutePath(int dirfd, const char *path)
+{
+    if (!path)
+        return std::string();
+    if (path[0] == '/')
+        return path;
+    const std::string folder = dirfd == atCurrentFolder ? linkTarget("/proc/self/cwd") : pathOfDescriptor(dirfd);
+    return folder + "/" + path;
+}
+
+// True when the call must fail (errno is then EIO).
+bool failsOnDescriptor(const char *operation, int fd)
+{
+    if (!IoFaultsState::armed())
+        return false;
+    return IoFaultsState::count(operation, pathOfDescriptor(fd));
+}
+
+bool failsOnPath(const char *operation, int dirfd, const char *path)
+{
+    if (!IoFaultsState::armed())
+        return false;
+    return IoFaultsState::count(operation, absolutePath(dirfd, path));
+}
+
+} // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void *buffer, size_t size)
+{
+    static const auto next = real<ssize_t (*)(int, const void *, size_t)>("write");
+    return failsOnDescriptor("write", fd) ? -1 : next(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset)
+{
+    static const auto next = real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    return failsOnDescriptor("write", fd) ? -1 : next(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buffer, size_t size, off64_t offset)
+{
+    static const auto next = real<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
+    return failsOnDescriptor("write", fd) ? -1 : next(fd, buffer, size, offset);
+}
+
+ssize_t copy_file_range(int in, loff_t *inOffset, int out, loff_t *outOffset, size_t size, unsigned flags)
+{
+    static const auto next = real<ssize_t (*)(int, loff_t *, int, loff_t *, size_t, unsigned)>("copy_file_range");
+    return failsOnDescriptor("write", out) ? -1 : next(in, inOffset, out, outOffset, size, flags);
+}
+
+int ftruncate(int fd, off_t length) noexcept
+{
+    static const auto next = real<int (*)(int, off_t)>("ftruncate");
+    return failsOnDescriptor("truncate", fd) ? -1 : next(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) noexcept
+{
+    static const auto next = real<int (*)(int, off64_t)>("ftruncate64");
+    return failsOnDescriptor("truncate", fd) ? -1 : next(fd, length);
+}
+
+int fsync(int fd)
+{
+    static const auto next = real<int (*)(int)>("fsync");
+    return failsOnDescriptor("flush", fd) ? -1 : next(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto next = real<int (*)(int)>("fdatasync");
+    return failsOnDescriptor("flush", fd) ? -1 : next(fd);
+}
+
+int rename(const char *from, const char *to) noexcept
+{
+    static const auto next = real<int (*)(const char *, const char *)>("rename");
+    return failsOnPath("rename", atCurrentFolder, from) ? -1 : next(from, to);
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, int, const char *)>("renameat");
+    return failsOnPath("rename", fromDir, from) ? -1 : next(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned flags) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
+    return failsOnPath("rename", fromDir, from) ? -1 : next(fromDir, from, toDir, to, flags);
+}
+
+int unlink(const char *path) noexcept
+{
+    static const auto next = real<int (*)(const char *)>("unlink");
+    return failsOnPath("remove", atCurrentFolder, path) ? -1 : next(path);
+}
+
+int unlinkat(int dirfd, const char *path, int flags) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, int)>("unlinkat");
+    return failsOnPath("remove", dirfd, path) ? -1 : next(dirfd, path, flags);
+}
+
+int rmdir(const char *path) noexcept
+{
+    static const auto next = real<int (*)(const char *)>("rmdir");
+    return failsOnPath("remove", atCurrentFolder, path) ? -1 : next(path);
+}
+
+int mkdir(const char *path, mode_t mode) noexcept
+{
+    static const auto next = real<int (*)(const char *, mode_t)>("mkdir");
+    return failsOnPath("mkdir", atCurrentFolder, path) ? -1 : next(path, mode);
+}
+
+} // extern "C"

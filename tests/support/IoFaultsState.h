@@ -1,0 +1,23 @@
+#ifndef IOFAULTSSTATE_H
+#define IOFAULTSSTATE_H
+
+#include <string>
+#include <vector>
+
+// What IoFaults counts and fails, kept apart from the toolkit so that the C library's calls can
+// reach it from any thread, before and after the toolkit is there.
+namespace IoFaultsState {
+
+bool armed();
+// Counts an operation on path when it lies under the armed folder; true (errno set to EIO) when
+// this one is to fail.
+bool count(const char *operation, const std::string &path);
+
+void arm(const std::string &folder, int failAt, bool persist);
+int disarm();
+std::vector<std::string> failed();
+std::vector<std::string> counted();
+
+} // namespace IoFaultsState
+
+#endif // IOFAULTSSTATE_H
