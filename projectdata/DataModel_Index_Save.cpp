@@ -231,7 +231,7 @@ bool DataModel_Index::checkProjectFileAtPlace(QString *reason)
     if (mediumLost)
         return reattachMedium(reason);
     bool inUse = store->inUseByAnother();
-    const QString there = inUse ? QString() : projectIdentity.differenceIn(*store->database(), &inUse);
+    const QString there = inUse ? QString() : projectIdentity.differenceAt(store->database()->databaseName(), &inUse);
     if (inUse)
         return refuse(reason, inUseSaveText());
     return there.isEmpty() || refuse(reason, otherFileText(there));
@@ -269,6 +269,11 @@ bool DataModel_Index::reattachMedium(QString *reason)
     if (!store->reopen()) {
         projectLock.release();
         return refuse(reason, tr("工程数据库无法重新打开：%1").arg(store->engineError()));
+    }
+    // Held by a database tool: nothing is undone or marked in it until the tool lets go.
+    if (store->inUseByAnother()) {
+        projectLock.release();
+        return refuse(reason, inUseSaveText());
     }
     mediumLost = false;
     recoverInterruptedChange();

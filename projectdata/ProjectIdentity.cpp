@@ -139,9 +139,14 @@ bool ProjectIdentity::isFileAt(const QString &path) const
     return device == 0 && inode == 0 && QFileInfo::exists(path);
 }
 
-QString ProjectIdentity::differenceIn(QSqlDatabase &db, bool *inUse) const
+QString ProjectIdentity::differenceAt(const QString &path, bool *inUse) const
 {
-    const QString file = QFileInfo(db.databaseName()).fileName();
+    const QString file = QFileInfo(path).fileName();
+    // Opening a connection would make the file.
+    if (!QFileInfo::exists(path))
+        return text("那里没有工程文件%1。").arg(file);
+    Probe probe(path);
+    QSqlDatabase db = probe.database();
     quint32 mark = 0;
     QSqlError error;
     QSqlQuery row(db);
@@ -164,16 +169,6 @@ QString ProjectIdentity::differenceIn(QSqlDatabase &db, bool *inUse) const
     if (row.value(0).toInt() != rowId || !isOurs(mark))
         return text("那里是同一工程（编号%1）的另一份文件（例如备份的副本），不是本程序打开的那一份。").arg(projectId);
     return QString();
-}
-
-QString ProjectIdentity::differenceAt(const QString &path, bool *inUse) const
-{
-    // Opening a connection would make the file.
-    if (!QFileInfo::exists(path))
-        return text("那里没有工程文件%1。").arg(QFileInfo(path).fileName());
-    Probe probe(path);
-    QSqlDatabase db = probe.database();
-    return differenceIn(db, inUse);
 }
 
 // The file's own mark is one this program gave it, or it was opened since by a program that kept

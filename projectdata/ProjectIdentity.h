@@ -25,10 +25,10 @@ public:
     void confirm();
     // The file at path is the very file opened (not another one put at its place since).
     bool isFileAt(const QString &path) const;
-    // Empty when the database the connection reads is the project opened; otherwise what it is,
-    // in the operator's words. inUse is set when another program holds it so that it cannot be read.
-    QString differenceIn(QSqlDatabase &db, bool *inUse = nullptr) const;
-    // The same for the file at path, read through a connection of its own.
+    // Empty when the file at path is the project opened; otherwise what is there, in the
+    // operator's words. Read through a connection of its own: the project's connection may keep
+    // pages of a file copied over in place. inUse is set when another program holds the file so
+    // that it cannot be read.
     QString differenceAt(const QString &path, bool *inUse = nullptr) const;
 
 private:
