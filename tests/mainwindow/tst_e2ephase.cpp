@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "IoFaults.h"
 
 #include "common/AMTMessageIds.h"
 #include "link/LibCom.h"
@@ -25,6 +26,7 @@ private slots:
     void cleanup();
     void stopAnsweredAfterTheRunEndedKeepsTheSaveChoice();
     void refusedSaveOffersNothingThatLosesTheRun();
+    void saveTheDiskFailedKeepsTheRun();
     void saveWaitsForTheLastGroup();
     void repeatedRepliesAreIgnored_data();
     void repeatedRepliesAreIgnored();
@@ -176,6 +178,40 @@ void TestE2ePhase::refusedSaveOffersNothingThatLosesTheRun()
     button(window, "tbtnSave")->click();
     QTRY_VERIFY(!button(window, "tbtnExportData")->isHidden());
     QCOMPARE(filesUnder(lineDir + "/Station 9", "*.ats").size(), 3);
+}
+
+// The medium reports an I/O error when the station's first copied file is flushed to it: the save
+// is refused with that reason, the run, its record and the save choice stay, nothing of it is in
+// the project, and the next click saves it.
+void TestE2ePhase::saveTheDiskFailedKeepsTheRun()
+{
+    MainWindow window;
+    window.onSlotTasksSettingSureClicked({task(4000, 1, 1)});
+    QVERIFY(connectWithProject(window, projectPath));
+    start(window, "tbtnStartSample", 8, 9);
+    QVERIFY(waitForSaveChoice(window));
+    const QString temp = fixture->appDir() + "/TempFile";
+    const int recorded = filesUnder(temp, "*.ats").size();
+    QVERIFY(recorded > 0 && QFile::exists(temp + "/UnsavedRun.ini"));
+
+    IoFaults::arm(QFileInfo(projectPath).absolutePath() + "/data", 1, IoFaults::Mode::Once, "flush");
+    button(window, "tbtnSave")->click();
+    IoFaults::disarm();
+    QCOMPARE(IoFaults::failed().size(), 1);
+    QCOMPARE(fixture->prompt().last().title, QString("出错"));
+    QVERIFY2(fixture->prompt().last().text.contains("本站数据保存失败")
+                 && fixture->prompt().last().text.contains("Input/output error"),
+             qPrintable(fixture->prompt().last().text));
+    QCOMPARE(filesUnder(temp, "*.ats").size(), recorded);
+    QVERIFY(QFile::exists(temp + "/UnsavedRun.ini"));
+    QVERIFY(!button(window, "tbtnSave")->isHidden() && button(window, "tbtnSave")->isEnabled());
+    QCOMPARE(databaseStations(projectPath), QStringList());
+
+    button(window, "tbtnSave")->click();
+    QTRY_VERIFY(!button(window, "tbtnExportData")->isHidden());
+    const QStringList stations = databaseStations(projectPath);
+    QVERIFY2(stations.value(0).startsWith("8 9 1: 1 4000"), qPrintable(stations.join("|")));
+    QVERIFY(!QFile::exists(temp + "/UnsavedRun.ini"));
 }
 
 // The instrument is slow to confirm the last transfer while an earlier group's curve comes

@@ -1,5 +1,6 @@
 #include "ConnectedWindow.h"
 #include "E2eSteps.h"
+#include "IoFaults.h"
 #include "ProjectBuilder.h"
 
 #include "common/AMTMessageIds.h"
@@ -522,6 +523,27 @@ private slots:
         QVERIFY(E2eFixture::waitUntil([&] { return tempFiles(w).isEmpty(); }));
         QVERIFY(!shownProgressDialog());
         QVERIFY(w.fixture.waitForCommand(AMT_CMD_MACHINE_STATUS));
+    }
+
+    // The medium reports an I/O error when the first station's first file is flushed to it: that
+    // station is told as not saved, with the reason, and the stations after it are stored.
+    void stationTheDiskFailedIsToldAndTheNextSaved()
+    {
+        ProjectWindow w;
+        QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
+        w.window->setTimerIntervals(200, 20000);
+        storeHeldStations(w.fixture.simulator().storage());
+        IoFaults::arm(w.dataDir(), 1, IoFaults::Mode::Once, "flush");
+        e2e::chooseInExportDialog(w.window.get(), "3");
+        w.window->onSlotExportDataAction();
+        QVERIFY2(E2eFixture::waitUntil([&] { return !w.fixture.promptTexts().isEmpty(); }, 60000),
+                 qPrintable(w.notices().join("|")));
+        IoFaults::disarm();
+        QVERIFY2(IoFaults::failed().value(0).contains("/Line 3/Station 10/"), qPrintable(IoFaults::failed().join("|")));
+        const QString told = w.fixture.promptTexts().join("|");
+        QVERIFY2(told.contains("1个测点保存失败") && told.contains("Input/output error"), qPrintable(told));
+        QCOMPARE(storedRecordings(w.projects.path() + "/field/field.HMT"), QStringList({"3/20:2", "3/30:1"}));
+        QVERIFY(!QDir(w.dataDir() + "/Line 3/Station 10").exists());
     }
 
     // The instrument holds no raw data for the chosen station and answers with the stop reply:

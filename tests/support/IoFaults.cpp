@@ -18,9 +18,10 @@ QStringList texts(const std::vector<std::string> &lines)
 
 namespace IoFaults {
 
-void arm(const QString &folder, int failAt, Mode mode)
+void arm(const QString &folder, int failAt, Mode mode, const char *operation)
 {
-    IoFaultsState::arm(QFile::encodeName(folder).toStdString(), failAt, mode == Mode::Persist);
+    IoFaultsState::arm(QFile::encodeName(folder).toStdString(), failAt, mode == Mode::Persist,
+                       operation ? operation : "");
 }
 
 int disarm()

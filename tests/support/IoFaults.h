@@ -15,8 +15,9 @@ namespace IoFaults {
 
 enum class Mode { Once, Persist };
 
-// Counts from 1 the operations under folder (an absolute path) from now on.
-void arm(const QString &folder, int failAt, Mode mode = Mode::Once);
+// Counts from 1 the operations under folder (an absolute path) from now on; with an operation
+// given ("write", "flush", "rename", "remove", "truncate", "mkdir"), only those.
+void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr);
 // Stops failing and counting; returns how many operations were counted.
 int disarm();
 // The operations that were failed, as "<operation> <path>".

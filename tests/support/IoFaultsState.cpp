@@ -9,6 +9,7 @@ namespace {
 std::atomic<bool> isArmed{false};
 std::mutex guard;
 std::string under;
+std::string only;
 int failAtNumber = 0;
 bool persistent = false;
 int numbered = 0;
@@ -32,7 +33,7 @@ bool armed()
 bool count(const char *operation, const std::string &path)
 {
     std::lock_guard<std::mutex> lock(guard);
-    if (!isArmed.load() || !isUnder(path))
+    if (!isArmed.load() || !isUnder(path) || (!only.empty() && only != operation))
         return false;
     const std::string what = std::string(operation) + " " + path;
     operations.push_back(what);
@@ -44,10 +45,11 @@ bool count(const char *operation, const std::string &path)
     return true;
 }
 
-void arm(const std::string &folder, int failAt, bool persist)
+void arm(const std::string &folder, int failAt, bool persist, const std::string &operation)
 {
     std::lock_guard<std::mutex> lock(guard);
     under = folder;
+    only = operation;
     while (under.size() > 1 && under.back() == '/')
         under.pop_back();
     failAtNumber = failAt;

@@ -13,7 +13,8 @@ bool armed();
 // this one is to fail.
 bool count(const char *operation, const std::string &path);
 
-void arm(const std::string &folder, int failAt, bool persist);
+// An empty operation counts every kind.
+void arm(const std::string &folder, int failAt, bool persist, const std::string &operation);
 int disarm();
 std::vector<std::string> failed();
 std::vector<std::string> counted();
