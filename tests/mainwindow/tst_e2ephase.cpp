@@ -198,6 +198,7 @@ void TestE2ePhase::saveTheDiskFailedKeepsTheRun()
     button(window, "tbtnSave")->click();
     IoFaults::disarm();
     QCOMPARE(IoFaults::failed().size(), 1);
+    QVERIFY2(fixture->prompt().count() > 0, "the save closed without a box");
     QCOMPARE(fixture->prompt().last().title, QString("出错"));
     QVERIFY2(fixture->prompt().last().text.contains("本站数据保存失败")
                  && fixture->prompt().last().text.contains("Input/output error"),
