@@ -185,11 +185,11 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     if (failure.isEmpty())
         failure = tr("工程数据库写入失败：%1").arg(store->engineError());
     store->rollback();
-    if (store->inUseByAnother())
-        failure = inUseSaveText();
+    // A commit a database tool kept waiting says which program to close.
+    const bool held = store->inUseByAnother();
     journal.undo();
     reloadTree();
-    return refuseSave(reason, tr("保存失败，临时数据已保留：%1").arg(failure));
+    return refuseSave(reason, held ? inUseSaveText() : tr("保存失败，临时数据已保留：%1").arg(failure));
 }
 
 // A save cut off because the project's medium went away (a USB stick pulled) or can no longer be
