@@ -72,8 +72,10 @@ void MainWindow::updateUnsavedRunRecord()
     run.projectFile = projectFilePath;
     run.lineNum = groups.first().LineNum;
     run.stationNum = groups.first().StationNum;
+    run.stationStep = stationNumAutoConfig.StationNumAutoStepSize;
     for (const SampleInfo &group : groups)
-        run.groups.append({group.ctrlParam.SampleRate, group.SampleStartTime});
+        run.groups.append(
+            {group.ctrlParam.SampleRate, group.SampleStartTime, group.WatchMachineMode, channelsOf(group.ctrlParam)});
     if (!UnsavedRunRecord::write(tempFolder->path(), run))
         qWarning().noquote() << "the record of the unsaved run could not be written into" << tempFolder->path();
 }
@@ -85,7 +87,10 @@ void MainWindow::tellUnsavedRuns()
     tempFolder->visitOwnAndAbandoned([](const QString &folder) {
         if (!UnsavedRunRecord::isIn(folder))
             return;
-        OperatorPrompt::warning(nullptr, tr("提醒"), UnsavedRunRecord::notice(UnsavedRunRecord::read(folder), folder));
+        const UnsavedRunRecord::Run run = UnsavedRunRecord::read(folder);
+        if (!run.readable())
+            qWarning().noquote() << "the record of a run left unsaved in" << folder << "cannot be read:" << run.fault;
+        OperatorPrompt::warning(nullptr, tr("提醒"), UnsavedRunRecord::notice(run, folder));
         if (!OperatorPrompt::stoppedAsking())
             UnsavedRunRecord::remove(folder);
     });

@@ -1,14 +1,39 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
+#include "common/Global_Constants.h"
+#include "projectdata/DataModel_Index.h"
 #include "projectdata/DiskSync.h"
+#include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
+
+// Far more than the record of any run holds: a damaged file larger than this is not parsed.
+constexpr qint64 maxRecordBytes = 1024 * 1024;
+constexpr int maxStartTime = std::numeric_limits<int>::max();
+
+struct ChannelKey
+{
+    const char *name;
+    bool ChannelFlags::*flag;
+};
+const ChannelKey channelKeys[] = {{"Hx", &ChannelFlags::Hx},
+                                  {"Hy", &ChannelFlags::Hy},
+                                  {"E0", &ChannelFlags::E0},
+                                  {"E1", &ChannelFlags::E1},
+                                  {"E2", &ChannelFlags::E2}};
 
 QString tr(const char *text)
 {
@@ -21,6 +46,173 @@ QString groupLine(int index, const UnsavedRunRecord::Group &group)
     return tr("%1. %2Hz，开始于%3").arg(index).arg(group.sampleRate).arg(start);
 }
 
+QString channelsText(const ChannelFlags &channels)
+{
+    QStringList names;
+    for (const ChannelKey &key : channelKeys) {
+        if (channels.*key.flag)
+            names << QLatin1String(key.name);
+    }
+    return names.join(QLatin1Char(' '));
+}
+
+// Each channel named once; none is no channel a group could have recorded.
+std::optional<ChannelFlags> channelsFromText(const QString &text)
+{
+    ChannelFlags channels;
+    for (const QString &name : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const auto key = std::find_if(std::begin(channelKeys), std::end(channelKeys),
+                                      [&name](const ChannelKey &k) { return name == QLatin1String(k.name); });
+        if (key == std::end(channelKeys) || channels.*key->flag)
+            return std::nullopt;
+        channels.*key->flag = true;
+    }
+    if (!channels.any())
+        return std::nullopt;
+    return channels;
+}
+
+std::optional<qint64> wholeNumber(const QVariant &value, qint64 minimum, qint64 maximum)
+{
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<double> finiteNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+bool stationInRange(double station)
+{
+    return std::fabs(station) <= DataModel_Index::maximumNumber;
+}
+
+// The folder's recording files, counted up to the limit: each group received left one at least.
+qint64 recordingFiles(const QString &folder, qint64 limit)
+{
+    qint64 count = 0;
+    QDirIterator files(folder, {QStringLiteral("*.ats")}, QDir::Files);
+    while (count < limit && files.hasNext()) {
+        files.next();
+        ++count;
+    }
+    return count;
+}
+
+QString readHead(QSettings &file, UnsavedRunRecord::Run &run)
+{
+    run.projectFile = file.value(QStringLiteral("Run/Project")).toString();
+    const auto line = wholeNumber(file.value(QStringLiteral("Run/Line")), DataModel_Index::minimumNumber,
+                                  DataModel_Index::maximumNumber);
+    if (!line)
+        return QStringLiteral("no line number within range");
+    run.lineNum = int(*line);
+    const auto station = finiteNumber(file.value(QStringLiteral("Run/Station")));
+    if (!station || !stationInRange(*station))
+        return QStringLiteral("no station number within range");
+    run.stationNum = *station;
+    if (!file.contains(QStringLiteral("Run/Step")))
+        return QString();
+    const auto step = finiteNumber(file.value(QStringLiteral("Run/Step")));
+    if (!step)
+        return QStringLiteral("no station step");
+    run.stationStep = *step;
+    return QString();
+}
+
+QString readGroup(const QSettings &file, bool withChannels, UnsavedRunRecord::Group &group)
+{
+    const auto rate = wholeNumber(file.value(QStringLiteral("SampleRate")), 1, std::numeric_limits<int>::max());
+    if (!rate || !sampleRateList.contains(int(*rate)))
+        return QStringLiteral("a sample rate the instrument does not have");
+    group.sampleRate = int(*rate);
+    const auto start = wholeNumber(file.value(QStringLiteral("StartTime")), 0, maxStartTime);
+    if (!start)
+        return QStringLiteral("no start time");
+    group.startTime = *start;
+    if (!withChannels)
+        return QString();
+    const auto mode = wholeNumber(file.value(QStringLiteral("WatchMachineMode")), 0, watchMachineModeList.size() - 1);
+    if (!mode)
+        return QStringLiteral("no observation mode");
+    group.watchMachineMode = int(*mode);
+    const auto channels = channelsFromText(file.value(QStringLiteral("Channels")).toString());
+    if (!channels)
+        return QStringLiteral("no recorded channels");
+    group.channels = *channels;
+    return QString();
+}
+
+// The count is checked against the folder before a group is read, so a damaged digit costs
+// nothing; the first group that cannot be right ends the reading.
+QString readGroups(QSettings &file, const QString &folder, bool withChannels, UnsavedRunRecord::Run &run)
+{
+    const auto count = wholeNumber(file.value(QStringLiteral("Groups/size")), 1, std::numeric_limits<int>::max());
+    if (!count)
+        return QStringLiteral("no group count");
+    const qint64 files = recordingFiles(folder, *count);
+    if (files < *count)
+        return QStringLiteral("%1 groups, but %2 recording files in the folder").arg(*count).arg(files);
+    file.beginReadArray(QStringLiteral("Groups"));
+    QString fault;
+    for (int i = 0; i < int(*count) && fault.isEmpty(); ++i) {
+        file.setArrayIndex(i);
+        UnsavedRunRecord::Group group;
+        fault = readGroup(file, withChannels, group);
+        if (fault.isEmpty())
+            run.groups.append(group);
+        else
+            fault = QStringLiteral("group %1: %2").arg(i + 1).arg(fault);
+    }
+    file.endArray();
+    return fault;
+}
+
+// The stations the save would put the groups at.
+QList<double> savedStations(const UnsavedRunRecord::Run &run)
+{
+    StationSampleInfo record;
+    record.LineNum = run.lineNum;
+    record.StationNum = run.stationNum;
+    for (const UnsavedRunRecord::Group &group : run.groups) {
+        SampleInfo recording;
+        recording.LineNum = run.lineNum;
+        recording.StationNum = run.stationNum;
+        recording.WatchMachineMode = group.watchMachineMode;
+        setChannels(recording.ctrlParam, group.channels);
+        record.sampleInfoList.append(recording);
+    }
+    return RunSplitter::runStations(record, run.stationStep);
+}
+
+QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Run &run)
+{
+    if (QFileInfo(path).size() > maxRecordBytes)
+        return QStringLiteral("larger than %1 bytes").arg(maxRecordBytes);
+    QSettings file(path, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    const bool withChannels = file.contains(QStringLiteral("Run/Step"));
+    QString fault = readHead(file, run);
+    if (file.status() != QSettings::NoError)
+        fault = QStringLiteral("not in the settings format");
+    if (fault.isEmpty())
+        fault = readGroups(file, folder, withChannels, run);
+    if (!fault.isEmpty())
+        return fault;
+    run.stations = withChannels ? savedStations(run) : QList<double>{run.stationNum};
+    if (!std::all_of(run.stations.cbegin(), run.stations.cend(), stationInRange))
+        return QStringLiteral("a station beyond the numbers a save accepts");
+    return QString();
+}
+
 } // namespace
 
 QString UnsavedRunRecord::pathIn(const QString &folder)
@@ -30,24 +222,33 @@ QString UnsavedRunRecord::pathIn(const QString &folder)
 
 bool UnsavedRunRecord::isIn(const QString &folder)
 {
-    return QFile::exists(pathIn(folder));
+    const QFileInfo record(pathIn(folder));
+    return !QFileInfo(folder).isSymLink() && !record.isSymLink() && record.isFile();
 }
 
 // The settings class replaces the file through a saved copy that it syncs before the rename; the
-// folder's sync makes the new name last.
+// folder's sync makes the new name last. That copy would be written where a link points: a linked
+// record goes first, as the folder's emptying removes links.
 bool UnsavedRunRecord::write(const QString &folder, const Run &run)
 {
-    QSettings file(pathIn(folder), QSettings::IniFormat);
+    const QString path = pathIn(folder);
+    if (QFileInfo(folder).isSymLink() || (QFileInfo(path).isSymLink() && !QFile::remove(path)))
+        return false;
+    QSettings file(path, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
     file.clear();
     file.setValue(QStringLiteral("Run/Project"), run.projectFile);
     file.setValue(QStringLiteral("Run/Line"), run.lineNum);
     file.setValue(QStringLiteral("Run/Station"), run.stationNum);
+    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
     file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
     for (int i = 0; i < run.groups.size(); ++i) {
+        const Group &group = run.groups.at(i);
         file.setArrayIndex(i);
-        file.setValue(QStringLiteral("SampleRate"), run.groups.at(i).sampleRate);
-        file.setValue(QStringLiteral("StartTime"), run.groups.at(i).startTime);
+        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
+        file.setValue(QStringLiteral("StartTime"), group.startTime);
+        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
+        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
     }
     file.endArray();
     file.sync();
@@ -56,41 +257,31 @@ bool UnsavedRunRecord::write(const QString &folder, const Run &run)
 
 UnsavedRunRecord::Run UnsavedRunRecord::read(const QString &folder)
 {
-    QSettings file(pathIn(folder), QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
     Run run;
-    bool line = false;
-    bool station = false;
-    run.projectFile = file.value(QStringLiteral("Run/Project")).toString();
-    run.lineNum = file.value(QStringLiteral("Run/Line")).toInt(&line);
-    run.stationNum = file.value(QStringLiteral("Run/Station")).toDouble(&station);
-    const int count = file.beginReadArray(QStringLiteral("Groups"));
-    for (int i = 0; i < count; ++i) {
-        file.setArrayIndex(i);
-        run.groups.append({file.value(QStringLiteral("SampleRate")).toInt(),
-                           file.value(QStringLiteral("StartTime")).toLongLong()});
-    }
-    file.endArray();
-    run.readable = file.status() == QSettings::NoError && line && station;
+    run.fault = isIn(folder) ? readRun(pathIn(folder), folder, run) : QStringLiteral("no record file");
     return run;
 }
 
 void UnsavedRunRecord::remove(const QString &folder)
 {
-    QFile::remove(pathIn(folder));
+    if (!QFileInfo(folder).isSymLink())
+        QFile::remove(pathIn(folder));
 }
 
 QString UnsavedRunRecord::notice(const Run &run, const QString &folder)
 {
-    if (!run.readable)
+    if (!run.readable())
         return tr("上次程序结束时，有一站采集的数据尚未保存（记录%1无法读取）。"
                   "这些数据仍保存在仪器中，可通过数据导出读回。")
             .arg(pathIn(folder));
+    QStringList stations;
+    for (double station : run.stations)
+        stations << StationNumberText::text(station);
     QStringList groups;
     for (int i = 0; i < run.groups.size(); ++i)
         groups << groupLine(i + 1, run.groups.at(i));
     return tr("上次程序结束时，线%1点%2采集的以下各组数据尚未保存：\n%3\n工程：%4\n"
               "这些数据仍保存在仪器中，可打开该工程，连接仪器后通过数据导出读回。")
         .arg(run.lineNum)
-        .arg(StationNumberText::text(run.stationNum), groups.join(QLatin1Char('\n')), run.projectFile);
+        .arg(stations.join(QStringLiteral("、")), groups.join(QLatin1Char('\n')), run.projectFile);
 }

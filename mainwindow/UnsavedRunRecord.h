@@ -1,6 +1,8 @@
 #ifndef UNSAVEDRUNRECORD_H
 #define UNSAVEDRUNRECORD_H
 
+#include "dialogs/SampleTaskRules.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,19 +19,32 @@ public:
     {
         int sampleRate = 0;
         qint64 startTime = 0; // seconds since the epoch, as the instrument stamped the group
+        int watchMachineMode = 0;
+        ChannelFlags channels; // recorded
     };
     struct Run
     {
         QString projectFile;
         int lineNum = 0;
         double stationNum = 0.0;
+        double stationStep = 0.0; // the step by which the save splits the groups into stations
         QList<Group> groups;
-        bool readable = true; // false: a record was there but said nothing usable
+        // Read: every station the save puts a group at, the run's own first. A record written
+        // before the record held modes, channels and step names the run's station only.
+        QList<double> stations;
+        // Read: why the record cannot be right (for the log); empty when it can.
+        QString fault;
+
+        bool readable() const { return fault.isEmpty(); }
     };
 
+    // A record file in a folder of its own: neither the folder nor the record is a link, so nothing
+    // outside the application folder is read or deleted through them. The folder's emptying takes
+    // a linked record as any link.
     static bool isIn(const QString &folder);
-    // Written whole and synced to the disk; false when it could not be.
+    // Written whole and synced to the disk; false when it could not be, or the folder is a link.
     static bool write(const QString &folder, const Run &run);
+    // Checked before anything is taken from it, in bounded time and memory whatever the file holds.
     static Run read(const QString &folder);
     static void remove(const QString &folder);
     // What the operator is told of it at the next start.

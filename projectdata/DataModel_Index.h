@@ -265,7 +265,6 @@ private:
     void askAboutUnsavedSamples(const QList<SampleInfo> &unsaved);
 
     // Checks made before an operation changes anything.
-    static QList<double> runStations(const StationSampleInfo &record, double step);
     bool checkPieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces, QString *reason);
     QString stationNumberRefusal(int line, double station, double leaving);
     QString sharedFolderRefusal(int line, double station, double leaving);

@@ -47,31 +47,11 @@ void keepReadableFiles(SampleInfo &piece, QStringList &skipped)
     piece.channelFiles = files;
 }
 
-// The record's station first, then each other station of the pieces once.
-QList<double> pieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces)
-{
-    QList<double> stations{record.StationNum};
-    for (const RunPiece &piece : pieces) {
-        if (!stations.contains(piece.info.StationNum))
-            stations.append(piece.info.StationNum);
-    }
-    return stations;
-}
-
 } // namespace
-
-// The stations the save of a run of the record's tasks would write, before anything is sampled.
-QList<double> DataModel_Index::runStations(const StationSampleInfo &record, double step)
-{
-    QList<RunPiece> pieces;
-    for (const SampleInfo &task : record.sampleInfoList)
-        pieces += RunSplitter::split(task, record, step);
-    return pieceStations(record, pieces);
-}
 
 QString DataModel_Index::runStationsRefusal(const StationSampleInfo &record, double step)
 {
-    for (double station : runStations(record, step)) {
+    for (double station : RunSplitter::runStations(record, step)) {
         const QString refusal = stationNumberRefusal(record.LineNum, station, station);
         if (!refusal.isEmpty())
             return refusal;
@@ -86,7 +66,7 @@ void DataModel_Index::markRecordedStations(const StationSampleInfo &record, doub
     recordingOperations.clear();
     if (record.sampleInfoList.isEmpty())
         return;
-    for (double station : runStations(record, step))
+    for (double station : RunSplitter::runStations(record, step))
         recordingOperations.append(operations.begin(StationOperations::Recording, record.LineNum, station, nullptr));
 }
 
@@ -101,7 +81,7 @@ void DataModel_Index::markReadBack(bool running)
 bool DataModel_Index::checkPieceStations(const StationSampleInfo &record, const QList<RunPiece> &pieces,
                                          QString *reason)
 {
-    for (double station : pieceStations(record, pieces)) {
+    for (double station : RunSplitter::stationsOf(record, pieces)) {
         QString refusal = stationNumberRefusal(record.LineNum, station, station);
         if (refusal.isEmpty())
             refusal = operations.conflict(StationOperations::Save, record.LineNum, station);

@@ -112,4 +112,22 @@ QList<RunPiece> split(const SampleInfo &recording, const StationSampleInfo &reco
     return pieces;
 }
 
+QList<double> stationsOf(const StationSampleInfo &record, const QList<RunPiece> &pieces)
+{
+    QList<double> stations{record.StationNum};
+    for (const RunPiece &piece : pieces) {
+        if (!stations.contains(piece.info.StationNum))
+            stations.append(piece.info.StationNum);
+    }
+    return stations;
+}
+
+QList<double> runStations(const StationSampleInfo &record, double step)
+{
+    QList<RunPiece> pieces;
+    for (const SampleInfo &recording : record.sampleInfoList)
+        pieces += split(recording, record, step);
+    return stationsOf(record, pieces);
+}
+
 } // namespace RunSplitter

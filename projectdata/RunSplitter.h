@@ -17,6 +17,10 @@ namespace RunSplitter {
 
 // The pieces in station order (S, S + step, S + 2 step); none when no rule saves the recording.
 QList<RunPiece> split(const SampleInfo &recording, const StationSampleInfo &record, double step);
+// The record's station first, then each other station of the pieces once.
+QList<double> stationsOf(const StationSampleInfo &record, const QList<RunPiece> &pieces);
+// The stations the recordings of the record's list are saved at.
+QList<double> runStations(const StationSampleInfo &record, double step);
 
 } // namespace RunSplitter
 

@@ -6,10 +6,14 @@
 //   sampling    a run of line 1 station 100 has received its first group and samples the next;
 //   savechoice  that run waits for its save;
 //   question    the discard's question is open over that save choice (a real box).
+// Three more arguments run the tasks in another observation mode (its key), from another station,
+// recording other channels ("Hy E0 E1 E2").
 // Prints "ready" then and runs the event loop, as the program does, until something ends it.
 #include "E2eFixture.h"
 #include "E2eSteps.h"
 
+#include "common/Global_Constants.h"
+#include "dialogs/SampleTaskRules.h"
 #include "mainwindow/MainWindow.h"
 #include "projectdata/DataModel_Index.h"
 
@@ -29,10 +33,32 @@ void sayReady()
     std::fflush(stdout);
 }
 
-bool startStation(E2eFixture &fixture, MainWindow &window)
+struct Run
+{
+    int mode = 0;
+    QString station = QStringLiteral("100");
+    QList<CtrlParam> tasks{e2e::task(4000, 1, 1), e2e::task(1000, 1, 1)};
+};
+
+Run runOf(const QStringList &args)
+{
+    Run run;
+    if (args.size() < 7)
+        return run;
+    run.mode = watchMachineModeList.indexOf(args.at(4));
+    run.station = args.at(5);
+    const QStringList on = args.at(6).split(' ');
+    const ChannelFlags channels{on.contains("Hx"), on.contains("Hy"), on.contains("E0"), on.contains("E1"),
+                                on.contains("E2")};
+    for (CtrlParam &task : run.tasks)
+        setChannels(task, channels);
+    return run;
+}
+
+bool startStation(E2eFixture &fixture, MainWindow &window, const Run &run)
 {
     window.findChild<QLineEdit *>("lineEdit_LineNum")->setText("1");
-    window.findChild<QLineEdit *>("lineEdit_StationNum")->setText("100");
+    window.findChild<QLineEdit *>("lineEdit_StationNum")->setText(run.station);
     return e2e::clickUntilStarted(fixture, e2e::button(window, "tbtnStartSample"));
 }
 
@@ -63,7 +89,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && args.size() != 7)
+        return 2;
+    const Run run = runOf(args);
+    if (run.mode < 0)
         return 2;
     const QString state = args.at(3);
     E2eFixture fixture(args.at(1));
@@ -73,11 +102,12 @@ int main(int argc, char **argv)
         fixture.simulator().settings().sampleMs = 3000;
     MainWindow window;
     window.show();
-    window.onSlotTasksSettingSureClicked({e2e::task(4000, 1, 1), e2e::task(1000, 1, 1)});
+    window.onSlotSetWatchMachineType(run.mode);
+    window.onSlotTasksSettingSureClicked(run.tasks);
     if (!e2e::connectWithProject(window, args.at(2)))
         return 4;
     window.onSlotSetStationNumAutoConfig({50, false});
-    if (state != QLatin1String("idle") && !startStation(fixture, window))
+    if (state != QLatin1String("idle") && !startStation(fixture, window, run))
         return 5;
     if (state == QLatin1String("sampling") && !firstGroupReceived(window))
         return 6;
