@@ -97,11 +97,27 @@ struct WindowPlan
     float dipoleLength;
 };
 
+// What the windows read held: whether either channel varied in any of them.
+struct WindowsRead
+{
+    int pairs = 0;
+    int stacked = 0;
+    bool electricVaried = false;
+    bool magneticVaried = false;
+
+    LibCagniard::FlatChannels flatChannels() const
+    {
+        if (pairs == 0 || stacked > 0)
+            return {};
+        return {!electricVaried, !magneticVaried};
+    }
+};
+
 // The calibrated cross powers of the windows both files hold, averaged bin by bin. The windows are
 // read one pair at a time into the same two buffers; the electric field's factor 1000 / length and
 // the spectrum's scale go with the calibration, which the tables give by bin position.
 QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hData, const WindowPlan &plan,
-                                                 const CalibrationTables &tables)
+                                                 const CalibrationTables &tables, WindowsRead &read)
 {
     const int n = plan.windowLength;
     const double scale = millivoltsPerCount(plan.sampleRate);
@@ -113,8 +129,10 @@ QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hD
     QVector<double> e(n), h(n);
     const int wanted = windowsWanted(plan.sampleCount, n, plan.maxWindows);
     // A shorter electric or magnetic file gives fewer windows: use the complete ones both channels hold.
-    int stacked = 0;
-    while (stacked < wanted && eReader.next(e.data()) && hReader.next(h.data())) {
+    while (read.stacked < wanted && eReader.next(e.data()) && hReader.next(h.data())) {
+        ++read.pairs;
+        read.electricVaried = read.electricVaried || eReader.varies();
+        read.magneticVaried = read.magneticVaried || hReader.varies();
         // A channel that does not vary in a window measured nothing there: the taper's leakage of
         // its constant would make E and H proportional, coherent at 1 with the tables' ratio. Such a
         // window does not count: the next windows of the files take its place, so that a recording
@@ -127,7 +145,7 @@ QVector<CrossSpectrumPoint> stackedCrossSpectrum(QIODevice &eData, QIODevice &hD
             h = detrendWindow(h);
         }
         stack.add(e.data(), h.data());
-        ++stacked;
+        ++read.stacked;
     }
     const double spectrum = spectrumScale(n, plan.sampleRate);
     const double electricField = 1000 / double(plan.dipoleLength);
@@ -152,6 +170,7 @@ bool LibCagniard::calcImpedance(const QString &eFile, const QString &hFile, doub
                                 const QString &eGainCalFile, const QString &hGainCalFile, int windowLength,
                                 int maxWindows, bool detrend, int /*unusedOption*/, int tableType)
 {
+    flatChannels = {};
     if (!argumentsValid(sampleRate, sampleCount, dipoleLength, windowLength, maxWindows))
         return false;
 
@@ -167,7 +186,9 @@ bool LibCagniard::calcImpedance(const QString &eFile, const QString &hFile, doub
         return false;
 
     const WindowPlan plan = {sampleRate, sampleCount, windowLength, maxWindows, detrend, float(dipoleLength)};
-    const QVector<CrossSpectrumPoint> bins = coherentBins(stackedCrossSpectrum(eData, hData, plan, tables));
+    WindowsRead read;
+    const QVector<CrossSpectrumPoint> bins = coherentBins(stackedCrossSpectrum(eData, hData, plan, tables, read));
+    flatChannels = read.flatChannels();
     if (bins.isEmpty())
         return false;
 

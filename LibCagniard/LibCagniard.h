@@ -77,6 +77,16 @@ public:
     // Ascending by frequency.
     QVector<OneFreqImpedance> resultCurve;
     QList<double> repairFrequencies;
+
+    // Which channel files varied in none of the windows read, when calcImpedance read windows and
+    // found none measured in both: the sensor was dead, disconnected or pegged for the whole
+    // recording. Both false after any other outcome.
+    struct FlatChannels
+    {
+        bool electric = false;
+        bool magnetic = false;
+    };
+    FlatChannels flatChannels;
 };
 
 #endif // LIBCAGNIARD_H

@@ -58,7 +58,8 @@ bool DataModel_Index::applyImpedanceResult(SampleInfo &recording, const Impedanc
     for (const QString &notice : result.notices)
         emit snackMessage(notice);
     if (result.curves.isEmpty()) {
-        emit snackMessage(tr("当前采样率阻抗图计算失败"));
+        if (!result.nothingMeasured)
+            emit snackMessage(tr("当前采样率阻抗图计算失败"));
         emit showTimeSeries(recording);
         return false;
     }

@@ -17,6 +17,7 @@ const int windowLength = 16384;
 const int maxWindows = 30;
 
 enum Channel { Hx, Hy, E0, E1, E2, ChannelCount };
+const char *const channelTags[ChannelCount] = {"Hx", "Hy", "E0", "E1", "E2"};
 
 QString tr(const char *text)
 {
@@ -26,14 +27,13 @@ QString tr(const char *text)
 // The last file of the list whose name holds each channel's tag.
 QStringList channelFilesByTag(const QStringList &paths)
 {
-    static const char *tags[ChannelCount] = {"Hx", "Hy", "E0", "E1", "E2"};
     QStringList files;
     for (int c = 0; c < ChannelCount; ++c)
         files << QString();
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
         for (int c = 0; c < ChannelCount; ++c) {
-            if (name.contains(QLatin1String(tags[c])))
+            if (name.contains(QLatin1String(channelTags[c])))
                 files[c] = path;
         }
     }
@@ -117,15 +117,103 @@ double dipoleLength(const CtrlParam &p, int electric)
     return lengths[electric];
 }
 
-QVector<OneFreqImpedance> computeCurve(const CtrlParam &p, const CurveFiles &f, int electric)
+struct CurveOutcome
+{
+    QVector<OneFreqImpedance> curve; // empty when there is none
+    LibCagniard::FlatChannels flat;
+};
+
+CurveOutcome computeCurve(const CtrlParam &p, const CurveFiles &f, int electric)
 {
     const qint64 seconds = qint64(p.SampleTimeHour) * 3600 + qint64(p.SampleTimeMinute) * 60 + p.SampleTimeSecond;
     const double sampleCount = double(seconds) * p.SampleRate;
     LibCagniard lib;
     if (!lib.calcImpedance(f.eFile, f.hFile, double(p.SampleRate), sampleCount, dipoleLength(p, electric), f.eSensor,
                            f.hSensor, f.eGain, f.hGain, windowLength, maxWindows, false, 0, 0))
-        return {};
-    return lib.smoothImpedance();
+        return {{}, lib.flatChannels};
+    return {lib.smoothImpedance(), {}};
+}
+
+// The inputs that measured nothing over the whole recording, each with the electric channels it
+// left without a curve.
+struct FlatInputs
+{
+    QList<int> lost[ChannelCount];
+    int passedOver = 0; // electric channels
+
+    void passOver(int electric, int partner, const LibCagniard::FlatChannels &flat)
+    {
+        if (flat.electric)
+            lost[E0 + electric] << electric;
+        if (flat.magnetic)
+            lost[partner] << electric;
+        ++passedOver;
+    }
+
+    // One notice per input, naming it and its sensor, the coils first.
+    QStringList notices(const ChannelInputsConfig &inputs) const
+    {
+        const QString sensors[ChannelCount] = {inputs.HxInputNum, inputs.HyInputNum, inputs.E0InputNum,
+                                               inputs.E1InputNum, inputs.E2InputNum};
+        QStringList notices;
+        for (int c = 0; c < ChannelCount; ++c) {
+            if (lost[c].isEmpty())
+                continue;
+            const QString input = QLatin1String(channelTags[c]);
+            if (c >= E0) {
+                notices << tr("%1 道（传感器“%2”）整段记录没有变化，未测到信号，该道没有阻抗图").arg(input, sensors[c]);
+                continue;
+            }
+            QStringList electrics;
+            for (int e : lost[c])
+                electrics << QLatin1String(channelTags[E0 + e]);
+            notices << tr("%1 道（传感器“%2”）整段记录没有变化，未测到信号，与其配对的 %3 道没有阻抗图")
+                           .arg(input, sensors[c], electrics.join(QString::fromUtf8("、")));
+        }
+        return notices;
+    }
+};
+
+enum class Step { Next, Stop };
+
+// The curve of one recorded electric channel into the result, or the notice why there is none.
+// Stop: the recording's later channels are not calculated, after any failure but a channel without
+// its coil or one whose sensor, or whose coil's, measured nothing.
+Step addCurve(const ImpedanceCalculator::Input &input, const QStringList &files, int electric,
+              ImpedanceCalculator::Result &result, FlatInputs &flat)
+{
+    const int partner = ImpedanceCalculator::partnerOf(input.recording.WatchMachineMode, electric,
+                                                       !files.at(Hx).isEmpty(), !files.at(Hy).isEmpty());
+    if (partner < 0) {
+        result.notices << tr("E%1 道没有对应的磁道记录，未计算阻抗").arg(electric);
+        return Step::Next;
+    }
+    const CurveFiles f = curveFiles(input, files, electric, partner);
+    // A sensor name from a file or the settings names a table inside the calibration folder.
+    const QString sensor = firstUnplainName({f.eSensorName, f.hSensorName});
+    if (!sensor.isEmpty()) {
+        result.notices << tr("传感器名称“%1”不是校准文件夹中的文件名").arg(sensor);
+        return Step::Stop;
+    }
+    const QStringList missing = missingNotices(f);
+    if (!missing.isEmpty()) {
+        result.notices << missing;
+        return Step::Stop;
+    }
+    const CurveOutcome outcome = computeCurve(input.recording.ctrlParam, f, electric);
+    // A sensor that measured nothing costs the curves it is part of, not the other channels'.
+    if (outcome.flat.electric || outcome.flat.magnetic) {
+        flat.passOver(electric, partner, outcome.flat);
+        return Step::Next;
+    }
+    if (outcome.curve.isEmpty()) {
+        const QString table = unusableTable(f, input.recording.ctrlParam.SampleRate);
+        if (!table.isEmpty())
+            result.notices << tr("校准文件无法使用：%1").arg(QDir::toNativeSeparators(table));
+        return Step::Stop;
+    }
+    result.curves.append({electric, outcome.curve});
+    return Step::Next;
 }
 
 } // namespace
@@ -174,36 +262,17 @@ QString ImpedanceCalculator::gainFolder(const QString &appDir, const SampleInfo 
 ImpedanceCalculator::Result ImpedanceCalculator::calculate(const Input &input) const
 {
     Result result;
+    FlatInputs flat;
     const QStringList files = channelFilesByTag(input.channelPaths);
-    const bool hasHx = !files.at(Hx).isEmpty(), hasHy = !files.at(Hy).isEmpty();
+    int recorded = 0;
     for (int electric = 0; electric < 3; ++electric) {
         if (files.at(E0 + electric).isEmpty())
             continue;
-        const int partner = partnerOf(input.recording.WatchMachineMode, electric, hasHx, hasHy);
-        if (partner < 0) {
-            result.notices << tr("E%1 道没有对应的磁道记录，未计算阻抗").arg(electric);
-            continue;
-        }
-        const CurveFiles f = curveFiles(input, files, electric, partner);
-        // A sensor name from a file or the settings names a table inside the calibration folder.
-        const QString sensor = firstUnplainName({f.eSensorName, f.hSensorName});
-        if (!sensor.isEmpty()) {
-            result.notices << tr("传感器名称“%1”不是校准文件夹中的文件名").arg(sensor);
+        ++recorded;
+        if (addCurve(input, files, electric, result, flat) == Step::Stop)
             break;
-        }
-        const QStringList missing = missingNotices(f);
-        if (!missing.isEmpty()) {
-            result.notices << missing;
-            break;
-        }
-        const QVector<OneFreqImpedance> curve = computeCurve(input.recording.ctrlParam, f, electric);
-        if (curve.isEmpty()) {
-            const QString table = unusableTable(f, input.recording.ctrlParam.SampleRate);
-            if (!table.isEmpty())
-                result.notices << tr("校准文件无法使用：%1").arg(QDir::toNativeSeparators(table));
-            break;
-        }
-        result.curves.append({electric, curve});
     }
+    result.notices << flat.notices(input.recording.inputs);
+    result.nothingMeasured = recorded > 0 && flat.passedOver == recorded;
     return result;
 }

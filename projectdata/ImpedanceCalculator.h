@@ -21,7 +21,10 @@ public:
     struct Result
     {
         QList<ChannelImpedance> curves;
-        QStringList notices; // in the order they arose
+        QStringList notices; // in the order they arose, those naming sensors that measured nothing last
+        // No curve only because every electric channel recorded, or its magnetic partner, measured
+        // nothing over the whole recording; the notices name them.
+        bool nothingMeasured = false;
     };
 
     ImpedanceCalculator() = default;

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace e2e {
 
 namespace {
@@ -153,27 +155,51 @@ QList<QByteArray> filesUnder(const QString &folder, const QString &pattern)
     return files;
 }
 
-QStringList databaseStations(const QString &path)
+namespace {
+
+// Each row of the query on the database, read through a connection of its own, as format gives it.
+QStringList databaseRows(const QString &path, const QString &sql, const std::function<QString(const QSqlQuery &)> &format)
 {
-    QStringList stations;
+    QStringList rows;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-check");
         db.setDatabaseName(path);
         if (!db.open())
             return {db.lastError().text()};
         QSqlQuery query(db);
-        query.exec("SELECT l.LineName, s.StationNum, s.SampleNumbers, group_concat(d.SampleDataNum || ' ' || "
-                   "d.SampleRate, ', ') FROM Data_SampleData d JOIN Data_Station s ON d.Data_StationID = s.ID "
-                   "JOIN Data_Line l ON s.Data_LineID = l.ID GROUP BY s.ID ORDER BY s.StationNum");
+        query.exec(sql);
         while (query.next())
-            stations << QString("%1 %2 %3: %4")
-                            .arg(query.value(0).toInt())
-                            .arg(query.value(1).toDouble())
-                            .arg(query.value(2).toInt())
-                            .arg(query.value(3).toString());
+            rows << format(query);
     }
     QSqlDatabase::removeDatabase("e2e-check");
-    return stations;
+    return rows;
+}
+
+} // namespace
+
+QStringList databaseStations(const QString &path)
+{
+    return databaseRows(path,
+                        "SELECT l.LineName, s.StationNum, s.SampleNumbers, group_concat(d.SampleDataNum || ' ' || "
+                        "d.SampleRate, ', ') FROM Data_SampleData d JOIN Data_Station s ON d.Data_StationID = s.ID "
+                        "JOIN Data_Line l ON s.Data_LineID = l.ID GROUP BY s.ID ORDER BY s.StationNum",
+                        [](const QSqlQuery &query) {
+                            return QString("%1 %2 %3: %4")
+                                .arg(query.value(0).toInt())
+                                .arg(query.value(1).toDouble())
+                                .arg(query.value(2).toInt())
+                                .arg(query.value(3).toString());
+                        });
+}
+
+QStringList databaseCurves(const QString &path)
+{
+    const QString sql = "SELECT s.StationNum, ifnull(group_concat(p.SampleChannel), '-') FROM Data_Station s LEFT JOIN "
+                        "Data_SampleData d ON d.Data_StationID = s.ID LEFT JOIN Data_ProcessData p ON "
+                        "p.Data_SampleDataID = d.ID GROUP BY s.ID ORDER BY s.StationNum";
+    return databaseRows(path, sql, [](const QSqlQuery &row) {
+        return QString("%1: %2").arg(row.value(0).toDouble()).arg(row.value(1).toString());
+    });
 }
 
 SimStoredGroup storedGroup(const SimStationKey &key, int startTime, int mode, const GroupSize &size)

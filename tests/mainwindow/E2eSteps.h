@@ -53,6 +53,9 @@ QList<QByteArray> filesUnder(const QString &folder, const QString &pattern);
 // "line station groups: group rate, ..." of every station in the project database, read through
 // a connection of its own.
 QStringList databaseStations(const QString &path);
+// "station: SampleChannel of each of its stored curves" (- for none) of every station of the
+// project database.
+QStringList databaseCurves(const QString &path);
 
 // The real calculation, each one held until released (or for at most 30 s).
 class HeldCalculator : public ImpedanceCalculator

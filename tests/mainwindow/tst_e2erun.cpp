@@ -97,6 +97,8 @@ private slots:
     void cleanup();
     void onlineRunSavesTheInstrumentsSamples();
     void onlineRunShowsTheHalfSpace();
+    void deadChannelLeavesTheOthersTheirCurves_data();
+    void deadChannelLeavesTheOthersTheirCurves();
     void requestsAfterConnecting();
     void unaskedAnswersAndClicksChangeNothing();
     void stopEndsTheRunBeforeItsBox();
@@ -274,6 +276,54 @@ void TestE2eRun::onlineRunShowsTheHalfSpace()
             QVERIFY2(std::fabs(point.phase - 45) <= 2, qPrintable(where));
         }
     }
+}
+
+void TestE2eRun::deadChannelLeavesTheOthersTheirCurves_data()
+{
+    QTest::addColumn<unsigned>("flat"); // the simulator's flat channels
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("curves"); // "station: SampleChannel of its stored curves"
+    const QString flatLine = QString::fromUtf8("整段记录没有变化，未测到信号，");
+    QTest::newRow("E0 line broken") << (1u << 4)
+                                    << "E0 道（传感器“Demo-Electrode”）" + flatLine + "该道没有阻抗图"
+                                    << QStringList{"100: -", "125: 0", "150: 0"};
+    QTest::newRow("coil cable off") << (1u << 1)
+                                    << "Hy 道（传感器“Demo-IMFS-Coil”）" + flatLine + "与其配对的 E0、E1、E2 道没有阻抗图"
+                                    << QStringList{"100: -", "125: -", "150: -"};
+}
+
+// A scalar run whose sensor gave nothing for the whole group: the window tells which channel and
+// sensor, shows the curves of the other stations along the line and saves all three stations.
+void TestE2eRun::deadChannelLeavesTheOthersTheirCurves()
+{
+    QFETCH(unsigned, flat);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, curves);
+    fixture->simulator().settings().flatChannels = flat;
+    MainWindow window;
+    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
+    snackbar->setAutoHideDuration(600000); // every notice stays queued
+    auto *tree = window.findChild<DataModel_Index *>();
+    QSignalSpy shown(tree, &DataModel_Index::showProcessData);
+    CtrlParam scalar = task(4000, 20, 40);
+    scalar.HxChannelIsUse = false;
+    scalar.E2ChannelIsUse = true;
+    window.onSlotTasksSettingSureClicked({scalar});
+    QVERIFY(connectWithProject(window));
+    runStation(window, 3, 100);
+    QVERIFY(waitForSaveChoice(window));
+
+    QVERIFY(!shown.isEmpty());
+    for (int e = 0; e < 3; ++e)
+        QCOMPARE(!shown.last().at(e).value<QVector<OneFreqImpedance>>().isEmpty(), curves.at(e).endsWith('0'));
+    QVERIFY2(snackbar->messages().contains(notice), qPrintable(snackbar->messages().join(" | ")));
+    QVERIFY(!snackbar->messages().contains(QString::fromUtf8("当前采样率阻抗图计算失败")));
+
+    button(window, "tbtnSave")->click();
+    QTRY_VERIFY(!button(window, "tbtnStartSample")->isHidden());
+    QCOMPARE(databaseCurves(projectPath), curves);
+    QCOMPARE(databaseStations(projectPath),
+             QStringList({"3 100 1: 1 4000", "3 125 1: 1 4000", "3 150 1: 1 4000"}));
 }
 
 // After connecting: the versions, the clock, the status, then the project configuration.

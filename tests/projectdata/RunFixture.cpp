@@ -108,7 +108,7 @@ SampleInfo RunFixture::task(int mode, const QString &channels, int rate)
     return info;
 }
 
-void RunFixture::receive(SampleInfo block, int group, double stationNum)
+void RunFixture::receive(SampleInfo block, int group, double stationNum, const QMap<QString, QByteArray> &samples)
 {
     block.MachineID = 123;
     block.LineNum = 5;
@@ -120,14 +120,14 @@ void RunFixture::receive(SampleInfo block, int group, double stationNum)
     for (int c = 0; c < 5; ++c) {
         if (!used[c])
             continue;
-        const QByteArray bytes = (names[c].toLatin1() + QByteArray::number(group)).repeated(4 * (c + 1));
+        const QByteArray bytes = samples.value(names[c], (names[c].toLatin1() + QByteArray::number(group)).repeated(4 * (c + 1)));
         tree->saveTempChannelData(block, group, names[c], bytes.constData(), unsigned(bytes.size()));
     }
 }
 
-bool RunFixture::record(const SampleInfo &block, int group, double station)
+bool RunFixture::record(const SampleInfo &block, int group, double station, const QMap<QString, QByteArray> &samples)
 {
-    receive(block, group, station);
+    receive(block, group, station, samples);
     tree->showTempSampleData(5, station, true);
     tree->waitForCalculations();
     return QTest::qWaitFor([this]() { return tree->pendingCalculationCount() == 0; }, 10000);

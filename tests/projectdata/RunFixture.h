@@ -7,6 +7,7 @@
 #include "projectdata/DataModel_Index.h"
 
 #include <QAction>
+#include <QMap>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -42,10 +43,11 @@ public:
 
     // A task of the mode recording the channels named in "Hx,Hy,E0" at 4000 Hz.
     static SampleInfo task(int mode, const QString &channels, int rate = 4000);
-    // Receives one group of the task at line 5, station 100 of instrument 123: one block per channel.
-    void receive(SampleInfo block, int group, double station = 100);
+    // Receives one group of the task at line 5, station 100 of instrument 123: one block per channel,
+    // the channel's samples when given by its tag, made-up bytes otherwise.
+    void receive(SampleInfo block, int group, double station = 100, const QMap<QString, QByteArray> &samples = {});
     // Receives and finishes a group with computed curves.
-    bool record(const SampleInfo &block, int group, double station = 100);
+    bool record(const SampleInfo &block, int group, double station = 100, const QMap<QString, QByteArray> &samples = {});
     StationSampleInfo station(double stationNum = 100) const;
     // Closes the project and opens it again from its files.
     bool reopen();

@@ -43,6 +43,47 @@ QByteArray bytesOf(const QVector<qint32> &counts)
     return QByteArray(reinterpret_cast<const char *>(counts.constData()), counts.size() * 4);
 }
 
+// The blocks of a recording in the mode by channel tag: noise on the magnetic channels, each
+// electric channel proportional to the one the mode pairs it with, one count throughout on the
+// channels in dead.
+QMap<QString, QByteArray> pairedRecording(int mode, const QString &channels, const QString &dead, int samples)
+{
+    const QMap<QString, QVector<qint32>> noise = syntheticSeries(samples);
+    const QVector<qint32> magnetic[2] = {noise.value("Hx"), noise.value("Hy")};
+    QMap<QString, QVector<qint32>> series{{"Hx", magnetic[0]}, {"Hy", magnetic[1]}};
+    for (int e = 0; e < 3; ++e) {
+        const int partner = ImpedanceCalculator::partnerOf(mode, e, channels.contains("Hx"), channels.contains("Hy"));
+        QVector<qint32> counts = magnetic[qMax(partner, 0)];
+        for (qint32 &count : counts)
+            count *= e + 2;
+        series.insert(QString("E%1").arg(e), counts);
+    }
+    QMap<QString, QByteArray> blocks;
+    for (auto c = series.cbegin(); c != series.cend(); ++c) {
+        if (channels.contains(c.key()))
+            blocks.insert(c.key(), bytesOf(dead.contains(c.key()) ? QVector<qint32>(samples, -52000) : c.value()));
+    }
+    return blocks;
+}
+
+// The notice of a channel that measured nothing; lost: the electric channels a magnetic one leaves
+// without a curve.
+QString flatNotice(const QString &channel, const QString &sensor, const QString &lost = QString())
+{
+    if (lost.isEmpty())
+        return QString::fromUtf8("%1 道（传感器“%2”）整段记录没有变化，未测到信号，该道没有阻抗图").arg(channel, sensor);
+    return QString::fromUtf8("%1 道（传感器“%2”）整段记录没有变化，未测到信号，与其配对的 %3 道没有阻抗图")
+        .arg(channel, sensor, lost);
+}
+
+QStringList textsOf(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &emission : spy)
+        texts << emission.at(0).toString();
+    return texts;
+}
+
 void writeSeries(const QString &folder, const QString &prefix, int samples)
 {
     const QMap<QString, QVector<qint32>> series = syntheticSeries(samples);
@@ -78,6 +119,8 @@ private slots:
     void recalculationCutShortKeepsNothing();
     void recalculationOverDeadChannelsKeepsTheStoredCurves_data();
     void recalculationOverDeadChannelsKeepsTheStoredCurves();
+    void deadChannelIsPassedOver_data();
+    void deadChannelIsPassedOver();
 
 private:
     // Saves one recording of the task's channels on line 5 at the station.
@@ -137,7 +180,7 @@ void TestCalc::writeCalibrationTables()
     TestFiles::write(calibration + "/Coil-Hx.txt", flatTable(1));
     TestFiles::write(calibration + "/Coil-Hy.txt", flatTable(1));
     TestFiles::write(calibration + "/Electrode.TXT", flatTable(1)); // the extension in any case
-    for (const char *table : {"Ex-40", "Ey-40", "Hx-1", "Hy-1"})
+    for (const char *table : {"Ex-40", "Ey-40", "Ex2-40", "Hx-1", "Hy-1"})
         TestFiles::write(gains + "/" + table + ".txt", flatTable(QByteArray(table).endsWith("40") ? 40 : 1));
 }
 
@@ -555,20 +598,22 @@ void TestCalc::recalculationOverDeadChannelsKeepsTheStoredCurves_data()
 {
     QTest::addColumn<QString>("dead"); // the channels whose counts are replaced by one value
     QTest::addColumn<qint32>("count");
-    QTest::addColumn<bool>("stored"); // whether the recalculated curves replace the stored ones
-    QTest::newRow("measured channels") << QString() << qint32(0) << true;
-    QTest::newRow("electrodes at a constant offset") << "E0,E1" << qint32(-52000) << false;
-    QTest::newRow("electric amplifiers pegged") << "E0,E1" << std::numeric_limits<qint32>::max() << false;
-    QTest::newRow("coils disconnected") << "Hx,Hy" << qint32(311) << false;
+    QTest::addColumn<QStringList>("notices"); // after "正在计算阻抗图"; none: the curves are stored
+    const QStringList electrodes = {flatNotice("E0", "Electrode"), flatNotice("E1", "Electrode")};
+    QTest::newRow("measured channels") << QString() << qint32(0) << QStringList();
+    QTest::newRow("electrodes at a constant offset") << "E0,E1" << qint32(-52000) << electrodes;
+    QTest::newRow("electric amplifiers pegged") << "E0,E1" << std::numeric_limits<qint32>::max() << electrodes;
+    QTest::newRow("coils disconnected") << "Hx,Hy" << qint32(311)
+                                        << QStringList{flatNotice("Hx", "Coil-Hx", "E1"), flatNotice("Hy", "Coil-Hy", "E0")};
 }
 
 // Recalculated from a station's own files with the real processing: channels that measured
-// nothing give no curve, the operator is told, and the stored curves stay.
+// nothing give no curve, the operator is told which, and the stored curves stay.
 void TestCalc::recalculationOverDeadChannelsKeepsTheStoredCurves()
 {
     QFETCH(QString, dead);
     QFETCH(qint32, count);
-    QFETCH(bool, stored);
+    QFETCH(QStringList, notices);
     saveRecording("Hx,Hy,E0,E1", 100);
     writeCalibrationTables();
     const int samples = 4000 * 10;
@@ -585,12 +630,79 @@ void TestCalc::recalculationOverDeadChannelsKeepsTheStoredCurves()
         }
     }
     const QString before = f->sql(storedCurves);
-    QSignalSpy notices(f->tree.get(), &DataModel_Index::snackMessage);
+    QSignalSpy spy(f->tree.get(), &DataModel_Index::snackMessage);
     f->tree->setImpedanceCalculator(nullptr);
     recalculateThroughTheMenu(0);
-    QCOMPARE(f->sql(storedCurves) != before, stored);
-    const bool failed = notices.contains({QString::fromUtf8("当前采样率阻抗图计算失败")});
-    QCOMPARE(failed, !stored);
+    QCOMPARE(f->sql(storedCurves) != before, notices.isEmpty());
+    QCOMPARE(textsOf(spy), QStringList{QString::fromUtf8("正在计算阻抗图")} + notices);
+}
+
+void TestCalc::deadChannelIsPassedOver_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("channels");
+    QTest::addColumn<QString>("dead"); // the channels that hold one count throughout
+    QTest::addColumn<QString>("curves"); // the electric channels shown with a curve
+    QTest::addColumn<QString>("stations"); // StationNum:SampleChannel of its stored curves, - for none
+    QTest::addColumn<QStringList>("notices");
+    const QString all = "Hx,Hy,E0,E1,E2";
+    QTest::newRow("scalar, E0 line broken") << 0 << "Hy,E0,E1,E2" << "E0" << "E1,E2" << "100.0:- 125.0:0 150.0:0"
+                                            << QStringList{flatNotice("E0", "Electrode")};
+    QTest::newRow("vector, E1 dead") << 1 << all << "E1" << "E0,E2" << "100.0:0,2"
+                                     << QStringList{flatNotice("E1", "Electrode")};
+    QTest::newRow("vector, coil of E0 off") << 1 << all << "Hy" << "E1" << "100.0:1"
+                                            << QStringList{flatNotice("Hy", "Coil-Hy", "E0、E2")};
+    QTest::newRow("multipolarity, coil of E1 off") << 4 << all << "Hx" << "E0,E2" << "100.0:0 125.0:0 150.0:-"
+                                                   << QStringList{flatNotice("Hx", "Coil-Hx", "E1")};
+    QTest::newRow("every channel dead") << 1 << all << all << "" << "100.0:-"
+                                        << QStringList{flatNotice("Hx", "Coil-Hx", "E1"),
+                                                       flatNotice("Hy", "Coil-Hy", "E0、E2"),
+                                                       flatNotice("E0", "Electrode"), flatNotice("E1", "Electrode"),
+                                                       flatNotice("E2", "Electrode")};
+}
+
+// A run whose recording has a channel that measured nothing, with the real processing: the other
+// channels keep their curves, the notice names the dead channel and its sensor, the run saves whole
+// (in the scalar and multipolarity modes over its stations), and its stations recalculate to what
+// they hold.
+void TestCalc::deadChannelIsPassedOver()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, channels);
+    QFETCH(QString, dead);
+    QFETCH(QString, curves);
+    QFETCH(QString, stations);
+    QFETCH(QStringList, notices);
+    f->tree->setImpedanceCalculator(nullptr);
+    writeCalibrationTables();
+    QSignalSpy noticeSpy(f->tree.get(), &DataModel_Index::snackMessage);
+    QSignalSpy shown(f->tree.get(), &DataModel_Index::showProcessData);
+    QVERIFY(f->record(RunFixture::task(mode, channels), 1, 100, pairedRecording(mode, channels, dead, 4000 * 10)));
+    QVERIFY(!shown.isEmpty());
+    QString withCurves;
+    for (int e = 0; e < 3; ++e) {
+        if (!shown.last().at(e).value<QVector<OneFreqImpedance>>().isEmpty())
+            withCurves += (withCurves.isEmpty() ? "E" : ",E") + QString::number(e);
+    }
+    QCOMPARE(withCurves, curves);
+    QCOMPARE(textsOf(noticeSpy), notices);
+
+    StationSampleInfo record = f->station();
+    QString reason;
+    QVERIFY2(f->tree->saveStationTempSampleData(record, StationNumAutoConfig{25, false}, 0, &reason), qPrintable(reason));
+    const QString stationCurves = "SELECT s.StationNum || ':' || ifnull((SELECT group_concat(p.SampleChannel) FROM "
+                                  "Data_ProcessData p JOIN Data_SampleData d ON p.Data_SampleDataID = d.ID WHERE "
+                                  "d.Data_StationID = s.ID), '-') FROM Data_Station s ORDER BY s.StationNum";
+    QCOMPARE(f->sql(stationCurves).replace('\n', ' '), stations);
+    QCOMPARE(f->folderMismatch(), QString());
+
+    const QString stored = f->sql(storedCurves);
+    noticeSpy.clear();
+    for (int row = 0; row < stations.count(':'); ++row)
+        recalculateThroughTheMenu(row);
+    QCOMPARE(f->sql(storedCurves), stored);
+    for (const char *failure : {"阻抗数量不符", "当前采样率阻抗图计算失败"})
+        QVERIFY2(!textsOf(noticeSpy).contains(QString::fromUtf8(failure)), qPrintable(textsOf(noticeSpy).join(" | ")));
 }
 
 QTEST_MAIN(TestCalc)

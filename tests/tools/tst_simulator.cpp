@@ -75,6 +75,7 @@ private slots:
     void stationTaskText();
     void gainCodes_data();
     void gainCodes();
+    void earthBlocksOnTheWire_data();
     void earthBlocksOnTheWire();
     void journalStaysBoundedOverManyStations();
     void commandLine();
@@ -361,10 +362,20 @@ void TestSimulator::gainCodes()
     QCOMPARE(task.groups.first().gain(1), gain);
 }
 
-// With the earth on, a transfer carries the earth's blocks of the running group's task.
+void TestSimulator::earthBlocksOnTheWire_data()
+{
+    QTest::addColumn<unsigned>("flat");
+    QTest::newRow("every channel measured") << 0u;
+    QTest::newRow("E1 flat") << (1u << 3);
+}
+
+// With the earth on, a transfer carries the earth's blocks of the running group's task; a channel
+// set flat carries one count throughout instead.
 void TestSimulator::earthBlocksOnTheWire()
 {
+    QFETCH(unsigned, flat);
     AMTSimulator sim;
+    sim.settings().flatChannels = flat;
     sim.settings().byteExactSamples = false;
     sim.settings().earthResistivity = 250;
     sim.settings().earthSeed = 9;
@@ -396,8 +407,13 @@ void TestSimulator::earthBlocksOnTheWire()
     QCOMPARE(record.dataLength, 250 * 2 * 4);
     const std::array<QByteArray, 5> expected = SimEarth(250, 9).samples(task.groups.first(), record);
     QCOMPARE(hx.mid(32), expected[0]);
-    QCOMPARE(e1.mid(32), expected[3]);
     QVERIFY(hx.mid(32) != SimChannelData::samples(record, 0));
+    if (!flat) {
+        QCOMPARE(e1.mid(32), expected[3]);
+        return;
+    }
+    QCOMPARE(e1.size(), 32 + record.dataLength);
+    QCOMPARE(e1.mid(32), e1.mid(32, 4).repeated(record.dataLength / 4));
 }
 
 // A long day against the simulator: the journal keeps the latest frames within its limits, with
@@ -499,6 +515,7 @@ void TestSimulator::commandLineRejectsBadInput_data()
     QTest::newRow("resistivity zero") << QStringList{"--rho", "0"} << QByteArray("--rho");
     QTest::newRow("resistivity not a number") << QStringList{"--rho", "soil"} << QByteArray("--rho");
     QTest::newRow("seed negative") << QStringList{"--seed", "-1"} << QByteArray("--seed");
+    QTest::newRow("flat channel unknown") << QStringList{"--flat", "Hy,E3"} << QByteArray("--flat");
 }
 
 void TestSimulator::commandLineRejectsBadInput()

@@ -7,6 +7,7 @@
 #include "tools/simulator/SimEarth.h"
 #include "tools/simulator/SimDeleteRequest.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -367,15 +368,26 @@ void AMTSimulator::sendGroupBlocks(uint32_t id, const SampleDataControlParam &re
 QByteArray AMTSimulator::cachedDataFrame(uint32_t id, const SampleDataControlParam &record, const SimGroupTask &task,
                                          int channel)
 {
-    const QByteArray key = SimFrameCodec::bigEndian(id) + SimChannelData::recordBytes(record) + earthKey(task);
+    const QByteArray key = SimFrameCodec::bigEndian(id) + SimChannelData::recordBytes(record) + earthKey(task) + ' '
+                           + QByteArray::number(config.flatChannels);
     BlockCache &slot = blockCache[size_t(channel)];
     if (slot.key != key) {
-        slot.frame = config.byteExactSamples
-                         ? dataFrame(id, record, channel)
-                         : SimFrameCodec::encode(id, SimChannelData::recordBytes(record) + earthSamples(record, task, channel));
+        slot.frame = SimFrameCodec::encode(id, SimChannelData::recordBytes(record) + channelSamples(record, task, channel));
         slot.key = key;
     }
     return slot.frame;
+}
+
+QByteArray AMTSimulator::channelSamples(const SampleDataControlParam &record, const SimGroupTask &task, int channel)
+{
+    if (config.flatChannels & (1u << channel)) {
+        // The count a dead sensor's converter settles at; any one count will do.
+        QByteArray samples(std::max(record.dataLength, 0), '\0');
+        for (int i = 0; i + 4 <= samples.size(); i += 4)
+            SimFrameCodec::writeLittleEndian(samples.data() + i, uint32_t(-52000));
+        return samples;
+    }
+    return config.byteExactSamples ? SimChannelData::samples(record, channel) : earthSamples(record, task, channel);
 }
 
 // What the earth's blocks depend on besides the record; nothing for the byte-exact blocks.

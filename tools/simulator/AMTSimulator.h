@@ -105,6 +105,8 @@ private:
                          bool everyChannel);
     QByteArray cachedDataFrame(uint32_t id, const SampleDataControlParam &record, const SimGroupTask &task,
                                int channel);
+    // The samples of a block: the earth's, the byte-exact ones, or one count for a flat channel.
+    QByteArray channelSamples(const SampleDataControlParam &record, const SimGroupTask &task, int channel);
     QByteArray earthKey(const SimGroupTask &task) const;
     QByteArray earthSamples(const SampleDataControlParam &record, const SimGroupTask &task, int channel);
     void sendLog();

@@ -35,6 +35,9 @@ struct SimSettings
     bool byteExactSamples = true;
     double earthResistivity = 100; // Ohm m
     uint32_t earthSeed = 1;
+    // Bit c (data-connection order: 0 Hx, 1 Hy, 2 E2, 3 E1, 4 E0): the channel's blocks hold one
+    // count throughout, as a sensor that is dead, disconnected or pegged gives.
+    unsigned flatChannels = 0;
 };
 
 #endif // SIMSETTINGS_H

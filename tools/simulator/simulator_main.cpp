@@ -84,6 +84,8 @@ and the task's gains (CHnGain codes of the current hardware) to counts, the loud
 The tables that match are in the build's InputCalibration ("Demo-IMFS-Coil", "Demo-Electrode") and
 GainCalibration/1001. --byte-exact sends deterministic blocks instead, which a test rebuilds with
 SimChannelData and compares byte for byte (the simulator inside the tests starts that way).
+--flat Hy,E0 makes the channels named hold one count throughout, as a dead, disconnected or pegged
+sensor gives.
 
 Fault script (--script): one rule a line, '#' starts a comment:
   msg=<NAME|0xID> [sub=<code>] [on=control|data|data0..data4|log|any] [nth=<n>|all]
@@ -147,6 +149,22 @@ bool readEarth(const QCommandLineParser &parser, SimSettings *settings)
     return true;
 }
 
+// "Hx,E0" and the like: bits of the channels in data-connection order.
+bool readFlatChannels(const QCommandLineParser &parser, SimSettings *settings)
+{
+    static const QStringList names = {"Hx", "Hy", "E2", "E1", "E0"};
+    settings->flatChannels = 0;
+    if (!parser.isSet("flat"))
+        return true;
+    for (const QString &name : parser.value("flat").split(',')) {
+        const int channel = names.indexOf(name.trimmed());
+        if (channel < 0)
+            return false;
+        settings->flatChannels |= 1u << channel;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -166,6 +184,7 @@ int main(int argc, char *argv[])
     parser.addOption({"rho", "Resistivity of the half-space in Ohm m (default 100).", "OHM_M", "100"});
     parser.addOption({"seed", "Seed of the natural source (default 1).", "N", "1"});
     parser.addOption({"byte-exact", "Deterministic sample bytes instead of the earth's response."});
+    parser.addOption({"flat", "Channels whose counts never change (a comma list of Hx, Hy, E0, E1, E2).", "CHANNELS"});
     parser.addOption({"verbose", "Print one line per frame received and sent."});
     parser.process(app);
 
@@ -187,6 +206,10 @@ int main(int argc, char *argv[])
     settings.fullSubCodes = parser.isSet("full-subcodes");
     if (!readEarth(parser, &settings)) {
         err << "amt-simulator: --rho must be a positive number and --seed a whole number from 0 to 4294967295\n";
+        return 2;
+    }
+    if (!readFlatChannels(parser, &settings)) {
+        err << "amt-simulator: --flat takes channel names from Hx, Hy, E0, E1, E2, separated by commas\n";
         return 2;
     }
     QString error;
