@@ -48,6 +48,8 @@ private:
     // A trial run of one 4000 Hz group, until the instrument has started it.
     void startTrial(MainWindow &window);
     bool waitForSaveChoice(MainWindow &window);
+    // A real run of one 4000 Hz group at line 8, station 9, until its save choice.
+    void runToSaveChoice(MainWindow &window);
     int received(uint32_t id) { return fixture->simulator().journal().received(id).size(); }
     QStringList boxesSinceStart() const { return fixture->promptTexts().mid(boxesAtStart); }
 
@@ -101,6 +103,14 @@ bool TestE2ePhase::waitForSaveChoice(MainWindow &window)
     return E2eFixture::waitUntil([save] { return !save->isHidden() && save->isEnabled(); }, 30000);
 }
 
+void TestE2ePhase::runToSaveChoice(MainWindow &window)
+{
+    window.onSlotTasksSettingSureClicked({task(4000, 1, 1)});
+    QVERIFY(connectWithProject(window, projectPath));
+    start(window, "tbtnStartSample", 8, 9);
+    QVERIFY(waitForSaveChoice(window));
+}
+
 // The operator answers the stop question only after the run has finished: the answer stops
 // nothing, the run keeps its save choice, power off is refused, and it saves whole.
 void TestE2ePhase::stopAnsweredAfterTheRunEndedKeepsTheSaveChoice()
@@ -150,10 +160,9 @@ void TestE2ePhase::stopAnsweredAfterTheRunEndedKeepsTheSaveChoice()
 void TestE2ePhase::refusedSaveOffersNothingThatLosesTheRun()
 {
     MainWindow window;
-    window.onSlotTasksSettingSureClicked({task(4000, 1, 1)});
-    QVERIFY(connectWithProject(window, projectPath));
-    start(window, "tbtnStartSample", 8, 9);
-    QVERIFY(waitForSaveChoice(window));
+    runToSaveChoice(window);
+    if (QTest::currentTestFailed())
+        return;
     const QString lineDir = QFileInfo(projectPath).absolutePath() + "/data/Line 8";
     QVERIFY(QDir().mkpath(lineDir));
     QFile obstacle(lineDir + "/Station 9");
@@ -186,10 +195,9 @@ void TestE2ePhase::refusedSaveOffersNothingThatLosesTheRun()
 void TestE2ePhase::saveTheDiskFailedKeepsTheRun()
 {
     MainWindow window;
-    window.onSlotTasksSettingSureClicked({task(4000, 1, 1)});
-    QVERIFY(connectWithProject(window, projectPath));
-    start(window, "tbtnStartSample", 8, 9);
-    QVERIFY(waitForSaveChoice(window));
+    runToSaveChoice(window);
+    if (QTest::currentTestFailed())
+        return;
     const QString temp = fixture->appDir() + "/TempFile";
     const int recorded = filesUnder(temp, "*.ats").size();
     QVERIFY(recorded > 0 && QFile::exists(temp + "/UnsavedRun.ini"));

@@ -20,20 +20,6 @@
 
 namespace {
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
-        if (info.isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(info.filePath(), target);
-    }
-}
-
 // A small file system of its own over a folder, its contents carried over; unmounted when the
 // object goes, also when a check failed on the way.
 class SmallDisk
@@ -59,7 +45,7 @@ public:
             return;
         }
         mounted = true;
-        copyTree(aside, folder);
+        TestFiles::copyTree(aside, folder);
         QDir(aside).removeRecursively();
     }
     ~SmallDisk()
@@ -690,16 +676,16 @@ void TestMedium::otherFileAtTheProjectsPlace()
     QString reason;
     if (other == "backup before opening") {
         f.tree.reset();
-        copyTree(stick.contents, otherStick);
+        TestFiles::copyTree(stick.contents, otherStick);
         QVERIFY(f.open() && f.record(RunFixture::task(1, "Hx,E0,E1"), 2));
     } else if (other == "backup between saves") {
         StationSampleInfo record = f.station();
         QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
-        copyTree(stick.contents, otherStick);
+        TestFiles::copyTree(stick.contents, otherStick);
         QVERIFY2(save(f, 3, &reason), qPrintable(reason));
         QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 4));
     } else if (other == "project P2") {
-        copyTree(stick.contents, otherStick);
+        TestFiles::copyTree(stick.contents, otherStick);
         QVERIFY(execSql(otherStick + "/proj.HMT", "UPDATE Data_Project SET ProjectId = 'P2', ProjectName = 'South';"));
     } else {
         QVERIFY(QDir().mkpath(otherStick));

@@ -13,20 +13,6 @@
 
 namespace {
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
-        if (info.isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(info.filePath(), target);
-    }
-}
-
 QByteArray digest(const QString &path)
 {
     return QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha1).toHex();
@@ -121,7 +107,7 @@ void TestProjectFile::backupPutBackWhileOpen()
     RunFixture f;
     const QString database = f.projectDir() + "/proj.HMT";
     const QString backupFolder = f.root + "/noon";
-    copyTree(f.projectDir(), backupFolder);
+    TestFiles::copyTree(f.projectDir(), backupFolder);
     if (projectId != "P1")
         QCOMPARE(sqlite3(backupFolder + "/proj.HMT", "UPDATE Data_Project SET ProjectId = 'P2';"), QString());
     QString reason;
@@ -138,7 +124,7 @@ void TestProjectFile::backupPutBackWhileOpen()
         break;
     case Restore::FolderReplaced:
         QVERIFY(QDir().rename(f.projectDir(), f.root + "/proj.old"));
-        copyTree(backupFolder, f.projectDir());
+        TestFiles::copyTree(backupFolder, f.projectDir());
         break;
     }
     const QByteArray there = digest(database);
@@ -173,7 +159,7 @@ void TestProjectFile::copyOfTheFileAsItIsTakesTheSave()
     QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 1));
     QVERIFY2(saveRun(f, 100, &reason), qPrintable(reason));
     QVERIFY(f.record(RunFixture::task(1, "Hx,E0,E1"), 2, 120));
-    copyTree(f.projectDir(), f.root + "/copy");
+    TestFiles::copyTree(f.projectDir(), f.root + "/copy");
     QVERIFY(QDir().rename(f.projectDir(), f.root + "/proj.old"));
     QVERIFY(QDir().rename(f.root + "/copy", f.projectDir()));
 
@@ -207,7 +193,7 @@ void TestProjectFile::heldByAnotherProgram()
     if (when == "opening")
         f.tree->closeProject();
     if (when.contains("replaced")) {
-        copyTree(f.projectDir(), f.root + "/copy");
+        TestFiles::copyTree(f.projectDir(), f.root + "/copy");
         QVERIFY(QDir().rename(f.projectDir(), f.root + "/proj.old"));
         QVERIFY(QDir().rename(f.root + "/copy", f.projectDir()));
     }
