@@ -4,18 +4,6 @@
 
 #include <QFile>
 
-namespace {
-
-QStringList texts(const std::vector<std::string> &lines)
-{
-    QStringList list;
-    for (const std::string &line : lines)
-        list << QString::fromLocal8Bit(line.c_str());
-    return list;
-}
-
-} // namespace
-
 namespace IoFaults {
 
 void arm(const QString &folder, int failAt, Mode mode, const char *operation)
@@ -31,12 +19,10 @@ int disarm()
 
 QStringList failed()
 {
-    return texts(IoFaultsState::failed());
-}
-
-QStringList counted()
-{
-    return texts(IoFaultsState::counted());
+    QStringList list;
+    for (const std::string &line : IoFaultsState::failed())
+        list << QString::fromLocal8Bit(line.c_str());
+    return list;
 }
 
 } // namespace IoFaults

@@ -22,8 +22,6 @@ void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *
 int disarm();
 // The operations that were failed, as "<operation> <path>".
 QStringList failed();
-// Every operation counted since arm(), as "<operation> <path>" (to see what a change does).
-QStringList counted();
 
 } // namespace IoFaults
 

@@ -14,7 +14,6 @@ int failAtNumber = 0;
 bool persistent = false;
 int numbered = 0;
 std::vector<std::string> failures;
-std::vector<std::string> operations;
 
 bool isUnder(const std::string &path)
 {
@@ -35,12 +34,10 @@ bool count(const char *operation, const std::string &path)
     std::lock_guard<std::mutex> lock(guard);
     if (!isArmed.load() || !isUnder(path) || (!only.empty() && only != operation))
         return false;
-    const std::string what = std::string(operation) + " " + path;
-    operations.push_back(what);
     ++numbered;
     if (numbered != failAtNumber && !(persistent && numbered > failAtNumber))
         return false;
-    failures.push_back(what);
+    failures.push_back(std::string(operation) + " " + path);
     errno = EIO;
     return true;
 }
@@ -56,7 +53,6 @@ void arm(const std::string &folder, int failAt, bool persist, const std::string 
     persistent = persist;
     numbered = 0;
     failures.clear();
-    operations.clear();
     isArmed = true;
 }
 
@@ -71,12 +67,6 @@ std::vector<std::string> failed()
 {
     std::lock_guard<std::mutex> lock(guard);
     return failures;
-}
-
-std::vector<std::string> counted()
-{
-    std::lock_guard<std::mutex> lock(guard);
-    return operations;
 }
 
 } // namespace IoFaultsState

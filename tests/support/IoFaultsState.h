@@ -17,7 +17,6 @@ bool count(const char *operation, const std::string &path);
 void arm(const std::string &folder, int failAt, bool persist, const std::string &operation);
 int disarm();
 std::vector<std::string> failed();
-std::vector<std::string> counted();
 
 } // namespace IoFaultsState
 
