@@ -6,10 +6,10 @@
 
 namespace IoFaults {
 
-void arm(const QString &folder, int failAt, Mode mode, const char *operation)
+void arm(const QString &folder, int failAt, Mode mode, const char *operation, int error)
 {
     IoFaultsState::arm(QFile::encodeName(folder).toStdString(), failAt, mode == Mode::Persist,
-                       operation ? operation : "");
+                       operation ? operation : "", error);
 }
 
 int disarm()

@@ -4,20 +4,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+
 // Makes the file operations of this process under a folder fail as a failing medium does, the way
 // SQLite's own I/O-error tests do: the operations that change the disk there (a write, a flush to
 // the disk, a rename, a removal, a truncation, a new folder) are counted, and the one numbered
-// failAt returns EIO, or that one and every later one. The operations are the C library's, so the
-// program's own files, the toolkit's and SQLite's all take part. Linked only into the tests that
-// use it; such a test executable exports its symbols (ENABLE_EXPORTS) so that the libraries'
-// calls reach them.
+// failAt fails with the given error (EIO unless told), or that one and every later one. The
+// operations are the C library's, so the program's own files, the toolkit's and SQLite's all take
+// part. Linked only into the tests that use it; such a test executable exports its symbols
+// (ENABLE_EXPORTS) so that the libraries' calls reach them.
 namespace IoFaults {
 
 enum class Mode { Once, Persist };
 
-// Counts from 1 the operations under folder (an absolute path) from now on; with an operation
-// given ("write", "flush", "rename", "remove", "truncate", "mkdir"), only those.
-void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr);
+// Counts from 1 the operations under folder (an absolute path) from now on. operation names the
+// kinds counted, comma-separated: "write", "flush", "rename", "remove", "truncate", "mkdir", and
+// three that only change nothing and are counted only when named: "read" (a read of an open
+// file), "open" (an opening of a file or folder) and "lock" (a file lock taken, released or asked
+// about, flock or fcntl). None given: every kind that changes the disk.
+void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr,
+         int error = EIO);
 // Stops failing and counting; returns how many operations were counted.
 int disarm();
 // The operations that were failed, as "<operation> <path>".

@@ -1,13 +1,16 @@
-// The C library's disk-changing calls, taken over for the whole process: each is counted when its
-// file lies under the armed folder, and the one due to fail returns EIO without being made.
+// The C library's file calls, taken over for the whole process: each is counted when its file lies
+// under the armed folder, and the one due to fail returns the armed error without being made.
 // No system header that declares these functions is included here, so their declarations are
 // this file's own (the C library's carry exception specifications and 64-bit aliases).
 #include "IoFaultsState.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
 #include <sys/types.h>
+
+struct iovec;
 
 extern "C" {
 ssize_t readlink(const char *path, char *buffer, size_t size) noexcept;
@@ -15,7 +18,24 @@ ssize_t readlink(const char *path, char *buffer, size_t size) noexcept;
 
 namespace {
 
+// The kernel's numbers, as fcntl.h has them on Linux.
 constexpr int atCurrentFolder = -100; // AT_FDCWD
+constexpr int createFlag = 0100;      // O_CREAT
+constexpr int tmpFileFlag = 020200000; // O_TMPFILE
+constexpr int lockCommands[] = {5, 6, 7, 36, 37, 38}; // F_GETLK, F_SETLK, F_SETLKW and the F_OFD_ ones
+
+bool isLockCommand(int command)
+{
+    for (int lockCommand : lockCommands)
+        if (command == lockCommand)
+            return true;
+    return false;
+}
+
+bool needsMode(int flags)
+{
+    return (flags & createFlag) != 0 || (flags & tmpFileFlag) == tmpFileFlag;
+}
 
 template<typename Function>
 Function real(const char *name)
@@ -62,9 +82,94 @@ bool failsOnPath(const char *operation, int dirfd, const char *path)
     return IoFaultsState::count(operation, absolutePath(dirfd, path));
 }
 
+// open, open64, openat and openat64 are one call on a 64-bit system: openat with the mode read
+// only when the flags want one.
+int openCounted(int dirfd, const char *path, int flags, va_list arguments)
+{
+    static const auto next = real<int (*)(int, const char *, int, ...)>("openat");
+    const mode_t mode = needsMode(flags) ? mode_t(va_arg(arguments, int)) : 0;
+    return failsOnPath("open", dirfd, path) ? -1 : next(dirfd, path, flags, mode);
+}
+
 } // namespace
 
 extern "C" {
+
+ssize_t read(int fd, void *buffer, size_t size)
+{
+    static const auto next = real<ssize_t (*)(int, void *, size_t)>("read");
+    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
+{
+    static const auto next = real<ssize_t (*)(int, void *, size_t, off_t)>("pread");
+    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void *buffer, size_t size, off64_t offset)
+{
+    static const auto next = real<ssize_t (*)(int, void *, size_t, off64_t)>("pread64");
+    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size, offset);
+}
+
+ssize_t readv(int fd, const struct iovec *vector, int count)
+{
+    static const auto next = real<ssize_t (*)(int, const struct iovec *, int)>("readv");
+    return failsOnDescriptor("read", fd) ? -1 : next(fd, vector, count);
+}
+
+int open(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openCounted(atCurrentFolder, path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openCounted(dirfd, path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+
+int open64(const char *path, int flags, ...) __attribute__((alias("open")));
+int openat64(int dirfd, const char *path, int flags, ...) __attribute__((alias("openat")));
+
+int flock(int fd, int operation) noexcept
+{
+    static const auto next = real<int (*)(int, int)>("flock");
+    return failsOnDescriptor("lock", fd) ? -1 : next(fd, operation);
+}
+
+// The argument is passed on as the C library's own fcntl reads it, whatever the command.
+int fcntl(int fd, int command, ...)
+{
+    static const auto next = real<int (*)(int, int, ...)>("fcntl");
+    va_list arguments;
+    va_start(arguments, command);
+    void *argument = va_arg(arguments, void *);
+    va_end(arguments);
+    return isLockCommand(command) && failsOnDescriptor("lock", fd) ? -1 : next(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
+
+int truncate(const char *path, off_t length) noexcept
+{
+    static const auto next = real<int (*)(const char *, off_t)>("truncate");
+    return failsOnPath("truncate", atCurrentFolder, path) ? -1 : next(path, length);
+}
+
+int truncate64(const char *path, off64_t length) noexcept
+{
+    static const auto next = real<int (*)(const char *, off64_t)>("truncate64");
+    return failsOnPath("truncate", atCurrentFolder, path) ? -1 : next(path, length);
+}
 
 ssize_t write(int fd, const void *buffer, size_t size)
 {

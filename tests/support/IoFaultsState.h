@@ -9,12 +9,12 @@
 namespace IoFaultsState {
 
 bool armed();
-// Counts an operation on path when it lies under the armed folder; true (errno set to EIO) when
-// this one is to fail.
+// Counts an operation on path when it lies under the armed folder and is of a kind counted; true
+// (errno set to the armed error) when this one is to fail.
 bool count(const char *operation, const std::string &path);
 
-// An empty operation counts every kind.
-void arm(const std::string &folder, int failAt, bool persist, const std::string &operation);
+// operations: the kinds counted, comma-separated; empty: every kind that changes the disk.
+void arm(const std::string &folder, int failAt, bool persist, const std::string &operations, int error);
 int disarm();
 std::vector<std::string> failed();
 
