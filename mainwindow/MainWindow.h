@@ -415,7 +415,8 @@ private:
     // read-back, then given what the read-back stores.
     void buildHeldRecordings();
     void matchReadBackStation();
-    void noteStoredGroups(const QList<SampleInfo> &stored);
+    void tellHeldGroups(bool noneCut);
+    void noteStoredGroups(const QList<StoredRecording> &stored);
     std::optional<StoredRecordingIndex> heldRecordings; // empty while it is being built
     quint64 heldRecordingsRequest = 0; // the read-back the lookup being built is for
     bool matchAwaited = false;         // the station's groups wait for the lookup
