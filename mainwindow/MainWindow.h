@@ -479,10 +479,14 @@ private:
     void onStartNotificationOverdue();
     void onStartStatusOverdue();
     bool decideOverdueStart(int workStatus);
+    int takeStartRefusal(uint32_t errorWord);
+    void tellGroupNotStarted(int group);
     void takeGroupStarted();
-    void endUnstartedGroup();
+    int endUnstartedGroup();
     void endStartOnLostConnection();
     StartWatch *startWatch = nullptr;
+    bool startErrorAwaited = false; // the status says error: the word that says why is awaited
+    QString startRefusalReason;     // the instrument's, from a word that came while the start was awaited
     // A real online run stopped after some groups came whole keeps them for its save choice.
     bool keepReceivedGroupsOnStop();
     // After a question box: false when the answer no longer applies (the phase forbids the
