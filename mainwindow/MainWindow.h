@@ -474,6 +474,7 @@ private:
 
     // Watch of a start in flight, from the click to the start notification of each group: when
     // the notification does not come, the status decides whether the group is taken as started
+    // (an error state, once the error word has said why the group was not)
     void watchGroupStart();
     void showStartHeld();
     void onStartNotificationOverdue();
