@@ -1,10 +1,11 @@
 // Reads one line of 200 stations (three groups each) back from the simulated instrument into a
 // project of 1 and of 20 such lines, through the main window: the time per station and the
 // window's longest stall, the largest gap between the ticks of a 10 ms timer on the window's
-// thread. "held": the line is one the project holds already (every group is found, nothing is
-// stored), which leaves the match against the project as the station's work; "new": the line is
-// stored. The projects are filled through the program's own receive and save path; the instrument
-// runs on a thread of its own, so that the window's thread carries only the window.
+// thread. "held": the line is one the project holds already (every group is received and found
+// held by its samples, nothing is stored), which leaves the transfer and the match against the
+// project as the station's work; "new": the line is stored. The projects are filled through the
+// program's own receive and save path with the instrument's own samples; the instrument runs on a
+// thread of its own, so that the window's thread carries only the window.
 
 #include "E2eFixture.h"
 #include "ProjectBuilder.h"
@@ -22,6 +23,7 @@
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/AMTSimulator.h"
+#include "tools/simulator/SimChannelData.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -158,10 +160,17 @@ private:
         record.StationNum = stationNumber(station);
         for (int position = 0; position < 3; ++position) {
             const SampleInfo block = group(line, station, position);
-            const QByteArray samples(block.ctrlParam.SampleRate * 4, '\x11');
-            for (const QString &channel : channelNameList)
-                check(tree.saveTempChannelData(block, position + 1, channel, samples.constData(), unsigned(samples.size())),
+            SampleDataControlParam sent; // as the instrument sends the group
+            sent.lineNum = line;
+            sent.stationNum = int(block.StationNum);
+            sent.dataIndexNum = position + 1;
+            sent.dataLength = block.ctrlParam.SampleRate * 4;
+            for (int channel = 0; channel < channelNameList.size(); ++channel) {
+                const QByteArray samples = SimChannelData::samples(sent, channel);
+                check(tree.saveTempChannelData(block, position + 1, channelNameList.at(channel), samples.constData(),
+                                               unsigned(samples.size())),
                       "a block was not taken");
+            }
             tree.finishCurrentTempSample(line, record.StationNum);
             record.sampleInfoList << block;
         }
@@ -228,6 +237,8 @@ public:
         appDirPath = appDir.path();
         MainWindow::setApplicationDirOverride(appDir.path());
         window = std::make_unique<MainWindow>();
+        // Every notice of a read-back stays queued, to be counted at its end.
+        window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
         window->setTimerIntervals(8000, 20000);
         window->openProject(projectPath);
         auto *com = window->findChild<LibCom *>();
@@ -272,6 +283,11 @@ public:
     }
 
     double longestStallMs() const { return qMax<qint64>(0, longest - tickMs); }
+    // The stations the last read-back found held whole.
+    int heldStations() const
+    {
+        return window->findChild<QtMaterialSnackbar *>()->messages().filter("无新增数据").size();
+    }
 
 private:
     ScriptedPrompt prompt;
@@ -310,6 +326,7 @@ void BM_ReadBackLine(benchmark::State &state)
     for (auto _ : state) {
         ReadBackWindow w(season.path());
         const double seconds = w.readBack(held ? 1 : newLine);
+        check(w.heldStations() == (held ? stationsPerLine : 0), "the line was not found held, or found held when new");
         state.SetIterationTime(seconds);
         Figures &f = figures[{lines, held}];
         f.msPerStation = seconds * 1e3 / stationsPerLine;

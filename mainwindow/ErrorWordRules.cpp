@@ -2,6 +2,8 @@
 
 #include "common/MachineErrorCode.h"
 
+#include <QStringList>
+
 namespace {
 
 constexpr uint32_t startBlockingBits = AMT_ERR_POWER | AMT_ERR_TEMPERATURE | AMT_ERR_STORAGE_FULL;
@@ -85,6 +87,16 @@ ErrorWordReaction errorWordReaction(uint32_t word, uint32_t stickyBits, bool con
     }
     reaction.stickyBits = word & ~transientErrorBits;
     return reaction;
+}
+
+QString errorWordReason(uint32_t word)
+{
+    QStringList reasons;
+    for (const BitRow &row : bitRows) {
+        if (word & row.bit)
+            reasons << QString::fromUtf8(row.text).section(QStringLiteral("！"), 0, 0);
+    }
+    return reasons.join(QStringLiteral("，"));
 }
 
 StatusErrorBits statusErrorBits(uint32_t stickyBits, const MachineStatus &status)

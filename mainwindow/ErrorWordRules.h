@@ -42,6 +42,11 @@ struct ErrorWordReaction
 // GPS state of the last status report.
 ErrorWordReaction errorWordReaction(uint32_t word, uint32_t stickyBits, bool connected, int gpsStatus);
 
+// Why the instrument reports an error, from its word: the first sentence of each bit's box, in the
+// order the bits are handled, joined by commas ("仪器存储空间不足，仪器已经停止采样"); empty for a
+// word without a known bit.
+QString errorWordReason(uint32_t word);
+
 // A status report's effect on the sticky power, temperature and storage bits and on the start
 // button, which is enabled exactly when none of the three remains.
 struct StatusErrorBits

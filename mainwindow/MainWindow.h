@@ -415,7 +415,8 @@ private:
     // read-back, then given what the read-back stores.
     void buildHeldRecordings();
     void matchReadBackStation();
-    void noteStoredGroups(const QList<SampleInfo> &stored);
+    void tellHeldGroups(bool noneCut);
+    void noteStoredGroups(const QList<StoredRecording> &stored);
     std::optional<StoredRecordingIndex> heldRecordings; // empty while it is being built
     quint64 heldRecordingsRequest = 0; // the read-back the lookup being built is for
     bool matchAwaited = false;         // the station's groups wait for the lookup
@@ -473,15 +474,20 @@ private:
 
     // Watch of a start in flight, from the click to the start notification of each group: when
     // the notification does not come, the status decides whether the group is taken as started
+    // (an error state, once the error word has said why the group was not)
     void watchGroupStart();
     void showStartHeld();
     void onStartNotificationOverdue();
     void onStartStatusOverdue();
     bool decideOverdueStart(int workStatus);
+    int takeStartRefusal(uint32_t errorWord);
+    void tellGroupNotStarted(int group);
     void takeGroupStarted();
-    void endUnstartedGroup();
+    int endUnstartedGroup();
     void endStartOnLostConnection();
     StartWatch *startWatch = nullptr;
+    bool startErrorAwaited = false; // the status says error: the word that says why is awaited
+    QString startRefusalReason;     // the instrument's, from a word that came while the start was awaited
     // A real online run stopped after some groups came whole keeps them for its save choice.
     bool keepReceivedGroupsOnStop();
     // After a question box: false when the answer no longer applies (the phase forbids the

@@ -140,12 +140,16 @@ void MainWindow::onSlotAdjustTimeOver()
 }
 
 // The bits are handled on a copy of the new sticky bits, stored before the first box, so a word
-// that arrives while a box is open finds them set.
+// that arrives while a box is open finds them set. A group the word ends is told after its boxes,
+// with the word's reason.
 void MainWindow::onSlotErrorCode(uint32_t errorCode)
 {
+    const int notStarted = takeStartRefusal(errorCode);
     handlingErrorWord = true;
     handleErrorWord(errorCode);
     handlingErrorWord = false;
+    if (notStarted > 0)
+        tellGroupNotStarted(notStarted);
 }
 
 void MainWindow::handleErrorWord(uint32_t errorCode)

@@ -301,21 +301,12 @@ void MainWindow::buildHeldRecordings()
     });
 }
 
-// The station's groups the project lacks are asked for; with none, the station is passed.
+// Every group of the station is asked for: one like a recording the project holds is compared
+// with it by its samples once it has come.
 void MainWindow::matchReadBackStation()
 {
-    const QList<SampleInfo> &groups = readBackStation.sampleInfoList;
-    const QString place = readBackStationText(readBackStation.LineNum, readBackStation.StationNum);
-    readBackGroups.start(groups, *heldRecordings);
-    const QStringList held = readBackGroups.heldGroupNames();
-    if (!held.isEmpty())
-        snackbar->addMessage(tr("%1：工程中已有%2，不再保存").arg(place, held.join(QStringLiteral("、"))));
-    if (readBackGroups.wantedCount() == 0) {
-        readBackReport.held(readBackStation.LineNum, readBackStation.StationNum);
-        skipReadBackStation(tr("%1无新增数据").arg(place));
-        return;
-    }
-    readBackRecording = groups.first();
+    readBackGroups.start(readBackStation.sampleInfoList, *heldRecordings);
+    readBackRecording = readBackStation.sampleInfoList.first();
     connectDataCom(DATA_MODE_ALL_CHANNELS);
 }
 
@@ -371,7 +362,7 @@ void MainWindow::onSlotExportChannelDataEnd(int channel, SampleDataControlParam 
     if (!param || channel < 0 || channel > 4 || !ofReadBackStation(*param))
         return;
     const ReadBackGroups::Block block =
-        readBackGroups.take(channel, param->dataIndexNum, data ? param->dataLength : 0);
+        readBackGroups.take(channel, param->dataIndexNum, data, data ? param->dataLength : 0);
     if (block == ReadBackGroups::Block::Ignored)
         return;
     setExportProgressLabel(tr("通道%2导出完成").arg(channel));
@@ -411,7 +402,9 @@ void MainWindow::completeReadBackGroup(const SampleDataControlParam &param)
 {
     if (!readBackGroups.whole())
         return;
-    if (readBackGroups.wanted())
+    if (readBackGroups.wanted() && heldRecordings && readBackGroups.settle(*heldRecordings))
+        dataModelIndex->discardCurrentTempSample();
+    else if (readBackGroups.wanted())
         dataModelIndex->finishCurrentTempSample(readBackRecording.LineNum, readBackRecording.StationNum);
     const bool more = readBackGroups.next();
     if (exportProgress) {
@@ -436,7 +429,9 @@ void MainWindow::saveReadBackStation()
     exportStationNum = readBackStation.StationNum;
     const int line = readBackStation.LineNum;
     const double station = readBackStation.StationNum;
-    readBackReport.cutGroups(line, station, readBackGroups.cutGroupNames());
+    const QStringList cut = readBackGroups.cutGroupNames();
+    readBackReport.cutGroups(line, station, cut);
+    tellHeldGroups(cut.isEmpty());
     StationSampleInfo kept = readBackStation;
     kept.sampleInfoList = readBackGroups.keptGroups();
     QString reason;
@@ -446,7 +441,7 @@ void MainWindow::saveReadBackStation()
     } else if (dataModelIndex->saveStationTempSampleData(kept, stationNumAutoConfig, 0, &reason)) {
         readBackReport.saved(line, station, kept.sampleInfoList.size());
         readBackReport.doubtfulGroups(line, station, readBackGroups.doubtfulGroupNames());
-        noteStoredGroups(kept.sampleInfoList);
+        noteStoredGroups(readBackGroups.keptRecordings());
         dataModelIndex->showStationProcessData(readBackRecording.LineNum, readBackRecording.StationNum, -1);
         formStationInfo->setStation(readBackRecording.MachineID, readBackRecording.LineNum,
                                     readBackRecording.StationNum);
@@ -463,13 +458,24 @@ void MainWindow::saveReadBackStation()
     transferWatchdog->feed();
 }
 
-// What the read-back stored is held from now on: a station met again stores nothing twice.
-void MainWindow::noteStoredGroups(const QList<SampleInfo> &stored)
+// The groups the project holds are named, where it holds them; a station of none other says so,
+// unless some came cut.
+void MainWindow::tellHeldGroups(bool noneCut)
 {
-    for (const SampleInfo &group : stored) {
-        if (heldRecordings)
-            heldRecordings->add(StoredRecording{group, true});
-    }
+    const QString place = readBackStationText(readBackStation.LineNum, readBackStation.StationNum);
+    const QStringList held = readBackGroups.heldGroupNames();
+    if (held.isEmpty())
+        return;
+    snackbar->addMessage(tr("%1：工程中已有%2，不再保存").arg(place, held.join(QStringLiteral("、"))));
+    if (noneCut && held.size() == readBackGroups.count())
+        snackbar->addMessage(tr("%1无新增数据").arg(place));
+}
+
+// What the read-back stored is held from now on: a station met again stores nothing twice.
+void MainWindow::noteStoredGroups(const QList<StoredRecording> &stored)
+{
+    if (heldRecordings)
+        heldRecordings->add(stored);
 }
 
 // A read-back that ends within a station keeps the station's groups that came whole before; the

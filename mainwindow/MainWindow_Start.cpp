@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Global_Variables.h"
 #include "link/LibCom.h"
+#include "mainwindow/ErrorWordRules.h"
 #include "mainwindow/RunStateRules.h"
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StartWatch.h"
@@ -16,14 +17,19 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int idleWorkStatus = 0;
 constexpr int busyWorkStatus = 1;
+constexpr int errorWorkStatus = 2;
 
-QString groupNotStartedText(int group)
+QString groupNotStartedText(int group, const QString &reason)
 {
-    return QObject::tr("仪器没有开始第%1组采集！").arg(group);
+    if (reason.isEmpty())
+        return QObject::tr("仪器没有开始第%1组采集！").arg(group);
+    return QObject::tr("仪器没有开始第%1组采集：%2！").arg(group).arg(reason);
 }
 
 } // namespace
@@ -41,6 +47,8 @@ void MainWindow::watchGroupStart()
         return;
     const CtrlParam &task = stationSampleInfo.sampleInfoList.at(taskIndex).ctrlParam;
     const qint64 now = Clock::currentSecsSinceEpoch();
+    startRefusalReason.clear();
+    startErrorAwaited = false;
     startWatch->arm(startWatchMs(task, now, machineTimeOffset, startWatch->interval()));
     if (plannedStartAhead(task, now, machineTimeOffset))
         runPhase.holdStart();
@@ -65,19 +73,22 @@ void MainWindow::onStartNotificationOverdue()
     }
     if (!runPhase.startRequested())
         return;
-    const int group = taskIndex + 1;
-    endUnstartedGroup();
-    OperatorPrompt::warning(nullptr, tr("提醒"), groupNotStartedText(group));
+    tellGroupNotStarted(endUnstartedGroup());
 }
 
 // Not even the status came: the instrument may be sampling without a word, so the operator may
-// stop it.
+// stop it. An instrument that answered with its error state samples nothing: only its word did
+// not come.
 void MainWindow::onStartStatusOverdue()
 {
     if (runPhase.groupStep() != RunPhase::StartSent || !taskIndexInRun())
         return;
-    const int group = taskIndex + 1;
-    endUnstartedGroup();
+    const bool errorState = startErrorAwaited;
+    const int group = endUnstartedGroup();
+    if (errorState) {
+        tellGroupNotStarted(group);
+        return;
+    }
     if (askYesNo(tr("温馨提示"), tr("仪器没有回应第%1组的开始采集，是否停止仪器采集?").arg(group),
                  DefaultAnswer::No)
             != QMessageBox::Yes
@@ -87,7 +98,8 @@ void MainWindow::onStartStatusOverdue()
     libCom->sendSampleStop();
 }
 
-// The status asked about an overdue start: busy takes the group as started, idle ends it.
+// The status asked about an overdue start: busy takes the group as started, idle ends it. The
+// error state ends it too, once its word has said why (or the watch has run out waiting for it).
 bool MainWindow::decideOverdueStart(int workStatus)
 {
     if (!startWatch->awaitsStatus() || runPhase.groupStep() != RunPhase::StartSent || !taskIndexInRun())
@@ -97,12 +109,33 @@ bool MainWindow::decideOverdueStart(int workStatus)
         takeGroupStarted();
         return true;
     }
+    if (workStatus == errorWorkStatus) {
+        if (!std::exchange(startErrorAwaited, true)) {
+            startWatch->awaitStatus();
+            requestErrorWord();
+        }
+        return true;
+    }
     if (workStatus != idleWorkStatus)
         return false;
-    const int group = taskIndex + 1;
-    endUnstartedGroup();
-    OperatorPrompt::warning(nullptr, tr("提醒"), groupNotStartedText(group));
+    tellGroupNotStarted(endUnstartedGroup());
     return true;
+}
+
+// An error word that comes while a group's start is awaited says why the instrument does not
+// start it; the one the error state waited for ends the group. Returns that group (from 1), 0
+// for none.
+int MainWindow::takeStartRefusal(uint32_t errorWord)
+{
+    if (runPhase.groupStep() != RunPhase::StartSent || !taskIndexInRun())
+        return 0;
+    startRefusalReason = errorWordReason(errorWord);
+    return startErrorAwaited ? endUnstartedGroup() : 0;
+}
+
+void MainWindow::tellGroupNotStarted(int group)
+{
+    OperatorPrompt::warning(nullptr, tr("提醒"), groupNotStartedText(group, startRefusalReason));
 }
 
 void MainWindow::takeGroupStarted()
@@ -117,20 +150,26 @@ void MainWindow::takeGroupStarted()
     armSamplingWatch();
 }
 
-// The instrument did not start the group asked for: an online run ends with the groups it has
-// (the others reported as not received), a start in flight is dropped.
-void MainWindow::endUnstartedGroup()
+// The instrument did not start the group asked for, nor does it start the ones after it: an
+// online run ends with the groups it has (the others told as not recorded), a start in flight is
+// dropped. Returns the group's number (from 1).
+int MainWindow::endUnstartedGroup()
 {
+    const int group = taskIndex + 1;
     startWatch->stop();
+    startErrorAwaited = false;
     const RunPhase::Phase phase = runPhase.phase();
     if (phase != RunPhase::Sampling && phase != RunPhase::TrialRun) {
         dropWaitingStart();
-        return;
+        return group;
     }
     samplingWatch->stop();
-    while (taskIndexInRun())
+    while (taskIndexInRun()) {
+        finishGroupTransfer(TransferNotStarted);
         closeGroup();
+    }
     finishRun();
+    return group;
 }
 
 // A start in flight cannot be confirmed without the connection: it is dropped, and an instrument

@@ -297,13 +297,17 @@ void MainWindow::endGroup()
     finishRun();
 }
 
-// The group being handled is over: shown when it came whole, dropped with the notice otherwise.
+// The group being handled is over: shown when it came whole, told as not recorded when the
+// instrument never started it, dropped with the notice otherwise.
 void MainWindow::closeGroup()
 {
     transferWatchdog->stop();
     currentSampleInfo = stationSampleInfo.sampleInfoList.at(taskIndex);
-    if (transferDoneFlags.at(taskIndex) == TransferReceived)
+    const char flag = transferDoneFlags.at(taskIndex);
+    if (flag == TransferReceived)
         dataModelIndex->showTempSampleData(currentSampleInfo.LineNum, currentSampleInfo.StationNum, realSample != 0);
+    else if (flag == TransferNotStarted)
+        snackbar->addMessage(tr("第%1组未采集，仪器中没有该组数据").arg(taskIndex + 1));
     else
         dropCutShortGroup();
     ++taskIndex;
@@ -315,14 +319,14 @@ void MainWindow::closeGroup()
 }
 
 // After the last group: a trial run ends by itself, a real run waits for its save when a group
-// came whole. Groups that did not come stay on the instrument, for a read-back.
+// came whole. Groups the instrument recorded that did not come stay on it, for a read-back.
 void MainWindow::finishRun()
 {
     if (realSample != 1) {
         endTrialRun();
         return;
     }
-    if (transferDoneFlags.count(TransferReceived) < transferDoneFlags.size())
+    if (transferDoneFlags.contains(TransferGivenUp))
         snackbar->addMessage(tr("未传回的采样数据仍保存在仪器中，可通过数据导出读回"));
     if (runPhase.phase() == RunPhase::SaveChoice) {
         updateSaveEnabled();
@@ -346,8 +350,13 @@ void MainWindow::endRunOnLostConnection()
     samplingWatch->stop();
     dataComsUp = false;
     formStatusBar->finishSampleProgress();
-    while (taskIndexInRun())
+    // The group under way is the instrument's last: each next one is started from here.
+    const int underWay = taskIndex;
+    while (taskIndexInRun()) {
+        if (taskIndex > underWay)
+            finishGroupTransfer(TransferNotStarted);
         closeGroup();
+    }
     statusPollTimer->stop();
     runLeftOnInstrument = true;
     finishRun();

@@ -26,19 +26,13 @@ QString tr(const char *text)
 
 void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const StoredRecordingIndex &stored)
 {
-    using Match = StoredRecordingIndex::Match;
     clear();
     groups = stationGroups;
-    for (int i = 0; i < groups.size(); ++i) {
-        const StoredRecordingIndex::Found found = stored.find(groups.at(i));
-        bool twin = false;
-        for (int j = 0; j < groups.size() && !twin; ++j)
-            twin = j != i && StoredRecordingIndex::alike(groups.at(i), groups.at(j));
-        const bool held = found.match == Match::Same && !twin;
-        if (found.match != Match::None && !held)
-            doubtful << i;
-        states.append(held ? State::Held : State::Wanted);
-        heldAt.append(held ? readBackStationText(found.line, found.station) : QString());
+    for (const SampleInfo &group : qAsConst(groups)) {
+        states.append(stored.holdsAlike(group) ? State::Alike : State::Wanted);
+        digests.append(RecordingDigest());
+        heldAt.append(QString());
+        doubts.append(QString());
     }
 }
 
@@ -46,34 +40,29 @@ void ReadBackGroups::clear()
 {
     groups.clear();
     states.clear();
+    digests.clear();
     heldAt.clear();
-    doubtful.clear();
+    doubts.clear();
     current = 0;
     arrived = 0;
 }
 
-int ReadBackGroups::wantedCount() const
-{
-    return int(states.count(State::Wanted));
-}
-
-ReadBackGroups::Block ReadBackGroups::take(int channel, int index, qint64 dataLength)
+ReadBackGroups::Block ReadBackGroups::take(int channel, int index, const char *data, qint64 dataLength)
 {
     if (index != groupIndex() || current >= groups.size())
         return Block::Ignored;
     const CtrlParam &task = groups.at(current).ctrlParam;
     if (!taskUsesChannel(task, channel) || (arrived & (1u << channel)))
         return Block::Ignored;
-    const unsigned bit = 1u << channel;
-    arrived |= bit;
-    if (states.at(current) == State::Held)
-        return Block::Held;
+    arrived |= 1u << channel;
     if (states.at(current) == State::Cut)
         return Block::Ignored;
-    if (!blockCutShort(task, dataLength))
-        return Block::Keep;
-    states[current] = State::Cut;
-    return Block::Cut;
+    if (!data || blockCutShort(task, dataLength)) {
+        states[current] = State::Cut;
+        return Block::Cut;
+    }
+    digests[current].addChannel(data, dataLength);
+    return Block::Keep;
 }
 
 bool ReadBackGroups::whole() const
@@ -83,12 +72,36 @@ bool ReadBackGroups::whole() const
 
 bool ReadBackGroups::wanted() const
 {
-    return current < states.size() && states.at(current) == State::Wanted;
+    return current < states.size() && isKept(current);
+}
+
+// A group never compared is stored: it is not known to be held.
+bool ReadBackGroups::isKept(int position) const
+{
+    return states.at(position) == State::Wanted || states.at(position) == State::Alike;
 }
 
 bool ReadBackGroups::cut() const
 {
     return current < states.size() && states.at(current) == State::Cut;
+}
+
+bool ReadBackGroups::settle(StoredRecordingIndex &stored)
+{
+    using Match = StoredRecordingIndex::Match;
+    if (current >= states.size() || states.at(current) != State::Alike)
+        return false;
+    const StoredRecordingIndex::Found found = stored.find(groups.at(current), digests.at(current));
+    const QString place = readBackStationText(found.line, found.station);
+    if (found.match == Match::Same) {
+        states[current] = State::Held;
+        heldAt[current] = place;
+        return true;
+    }
+    states[current] = State::Wanted;
+    if (found.match == Match::Doubtful)
+        doubts[current] = tr("%1的记录无法读取：%2").arg(place, found.unreadable);
+    return false;
 }
 
 bool ReadBackGroups::next()
@@ -104,6 +117,16 @@ QList<SampleInfo> ReadBackGroups::keptGroups() const
     return keptGroupsBefore(groups.size());
 }
 
+QList<StoredRecording> ReadBackGroups::keptRecordings() const
+{
+    QList<StoredRecording> kept;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (isKept(i))
+            kept.append({groups.at(i), true, {}, digests.at(i)});
+    }
+    return kept;
+}
+
 QList<SampleInfo> ReadBackGroups::keptGroupsSoFar() const
 {
     return keptGroupsBefore(current);
@@ -113,7 +136,7 @@ QList<SampleInfo> ReadBackGroups::keptGroupsBefore(int position) const
 {
     QList<SampleInfo> kept;
     for (int i = 0; i < position && i < groups.size(); ++i) {
-        if (states.at(i) == State::Wanted)
+        if (isKept(i))
             kept.append(groups.at(i));
     }
     return kept;
@@ -124,11 +147,11 @@ QString ReadBackGroups::groupName(int position) const
     return tr("第%1组（%2Hz）").arg(position + 1).arg(groups.at(position).ctrlParam.SampleRate);
 }
 
-QStringList ReadBackGroups::namesIn(State state, int from) const
+QStringList ReadBackGroups::namesIn(const QList<State> &inStates, int from) const
 {
     QStringList names;
     for (int i = from; i < groups.size(); ++i) {
-        if (states.at(i) == state)
+        if (inStates.contains(states.at(i)))
             names << groupName(i);
     }
     return names;
@@ -136,12 +159,12 @@ QStringList ReadBackGroups::namesIn(State state, int from) const
 
 QStringList ReadBackGroups::cutGroupNames() const
 {
-    return namesIn(State::Cut, 0);
+    return namesIn({State::Cut}, 0);
 }
 
 QStringList ReadBackGroups::unreadGroupNames() const
 {
-    return namesIn(State::Wanted, current);
+    return namesIn({State::Wanted, State::Alike}, current);
 }
 
 QStringList ReadBackGroups::heldGroupNames() const
@@ -157,15 +180,15 @@ QStringList ReadBackGroups::heldGroupNames() const
 QStringList ReadBackGroups::doubtfulGroupNames() const
 {
     QStringList names;
-    for (int position : doubtful) {
-        if (states.at(position) == State::Wanted)
-            names << groupName(position);
+    for (int i = 0; i < groups.size(); ++i) {
+        if (states.at(i) == State::Wanted && !doubts.at(i).isEmpty())
+            names << groupName(i) + tr("（%1）").arg(doubts.at(i));
     }
     return names;
 }
 
 void ReadBackGroups::cutCurrent()
 {
-    if (current < states.size() && states.at(current) == State::Wanted)
+    if (wanted())
         states[current] = State::Cut;
 }

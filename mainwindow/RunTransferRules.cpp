@@ -66,7 +66,7 @@ bool allTransferred(const QByteArray &transferDoneFlags)
     if (transferDoneFlags.isEmpty())
         return false;
     for (char flag : transferDoneFlags) {
-        if (flag != TransferReceived && flag != TransferGivenUp)
+        if (flag != TransferReceived && flag != TransferGivenUp && flag != TransferNotStarted)
             return false;
     }
     return true;

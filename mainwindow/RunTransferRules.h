@@ -28,13 +28,15 @@ bool blockAccepted(int channel, const char *data, const SampleDataControlParam &
 double blockStationNum(double runStationNum, qint32 blockStationNum);
 
 // Transfer-done flags of a run's tasks: awaited, then received whole or given up (a data
-// connection cut inside a block, or never made). A group with a short block stays cut until
-// its transfer ends, and is then given up.
+// connection cut inside a block, or never made; the instrument keeps the group). A group with a
+// short block stays cut until its transfer ends, and is then given up. A group the instrument
+// never started has nothing to transfer, nor to read back.
 constexpr char TransferAwaited = 0;
 constexpr char TransferReceived = 1;
 constexpr char TransferGivenUp = 2;
 constexpr char TransferCut = 3;
-// Every task's transfer is over, received or given up (and there is at least one).
+constexpr char TransferNotStarted = 4;
+// Every task's transfer is over: received, given up or never started (and there is at least one).
 bool allTransferred(const QByteArray &transferDoneFlags);
 // The records of the tasks whose groups were received whole, in task order.
 QList<SampleInfo> receivedRecords(const QList<SampleInfo> &records, const QByteArray &transferDoneFlags);

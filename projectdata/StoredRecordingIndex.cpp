@@ -1,6 +1,9 @@
 #include "projectdata/StoredRecordingIndex.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,13 +17,6 @@ int lengthSeconds(const CtrlParam &task)
 QString localStart(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-// The clock shows the same local time an hour apart (the hour repeated when summer time ends).
-bool shownTwice(qint64 seconds)
-{
-    const QString shown = localStart(seconds);
-    return shown == localStart(seconds - 3600) || shown == localStart(seconds + 3600);
 }
 
 // The group index is not part of it: a run that lost a group numbers its saved rows anew, and
@@ -39,13 +35,16 @@ QString key(const SampleInfo &recording, const QString &start)
 void StoredRecordingIndex::add(const StoredRecording &recording)
 {
     const SampleInfo &info = recording.info;
-    QHash<QString, Place> &byStart = recording.exactStart ? bySecond : byLocalTime;
+    QHash<QString, QList<int>> &byStart = recording.exactStart ? bySecond : byLocalTime;
     const QString start = recording.exactStart ? QString::number(info.SampleStartTime) : localStart(info.SampleStartTime);
-    const QString found = key(info, start);
-    // The first one added names where the project holds it.
-    if (!byStart.contains(found))
-        byStart.insert(found, {added, info.LineNum, info.StationNum});
-    ++added;
+    byStart[key(info, start)].append(entries.size());
+    Entry entry;
+    entry.line = info.LineNum;
+    entry.station = info.StationNum;
+    entry.channelPaths = recording.channelPaths;
+    entry.digest = recording.digest;
+    entry.digestKnown = !recording.digest.isEmpty();
+    entries.append(entry);
 }
 
 void StoredRecordingIndex::add(const QList<StoredRecording> &recordings)
@@ -54,24 +53,47 @@ void StoredRecordingIndex::add(const QList<StoredRecording> &recordings)
         add(recording);
 }
 
-bool StoredRecordingIndex::alike(const SampleInfo &a, const SampleInfo &b)
+QList<int> StoredRecordingIndex::alike(const SampleInfo &group) const
 {
-    return a.SampleStartTime == b.SampleStartTime && key(a, QString()) == key(b, QString());
+    QList<int> positions = bySecond.value(key(group, QString::number(group.SampleStartTime)))
+                           + byLocalTime.value(key(group, localStart(group.SampleStartTime)));
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
-StoredRecordingIndex::Found StoredRecordingIndex::find(const SampleInfo &group) const
+bool StoredRecordingIndex::holdsAlike(const SampleInfo &group) const
 {
-    const auto second = bySecond.constFind(key(group, QString::number(group.SampleStartTime)));
-    const auto local = byLocalTime.constFind(key(group, localStart(group.SampleStartTime)));
-    const bool localSame = local != byLocalTime.constEnd() && !shownTwice(group.SampleStartTime);
-    const Place *same = nullptr;
-    if (second != bySecond.constEnd())
-        same = &second.value();
-    if (localSame && (!same || local->order < same->order))
-        same = &local.value();
-    if (same)
-        return {Match::Same, same->line, same->station};
-    if (local != byLocalTime.constEnd())
-        return {Match::Doubtful, 0, 0.0};
-    return {};
+    return !alike(group).isEmpty();
+}
+
+// Read once; a recording without channel files cannot be compared.
+void StoredRecordingIndex::readDigest(Entry &entry)
+{
+    if (entry.digestKnown || !entry.unreadable.isEmpty())
+        return;
+    if (entry.channelPaths.isEmpty())
+        entry.unreadable = QCoreApplication::translate("DataModel_Index", "记录中没有通道文件");
+    for (const QString &path : entry.channelPaths) {
+        QString error;
+        if (!entry.digest.addFile(path, &error)) {
+            entry.unreadable = error;
+            entry.digest.clear();
+            return;
+        }
+    }
+    entry.digestKnown = entry.unreadable.isEmpty();
+}
+
+StoredRecordingIndex::Found StoredRecordingIndex::find(const SampleInfo &group, const RecordingDigest &samples)
+{
+    Found found;
+    for (int position : alike(group)) {
+        Entry &entry = entries[position];
+        readDigest(entry);
+        if (entry.digestKnown && entry.digest.isPartOf(samples))
+            return {Match::Same, entry.line, entry.station, QString()};
+        if (!entry.digestKnown && found.match == Match::None)
+            found = {Match::Doubtful, entry.line, entry.station, entry.unreadable};
+    }
+    return found;
 }

@@ -8,9 +8,11 @@
 #include <QString>
 
 // Every recording the project holds, looked up by instrument, rate, length and start second:
-// finding a group costs the same in a project of any size. A recording known by its start second
-// is that second's; one known only by the local time its file shows (saved by an earlier version)
-// is every start shown as that local time, in doubt in the hour the clock shows twice.
+// finding the recordings alike costs the same in a project of any size. A recording known by its
+// start second is that second's; one known only by the local time its file shows (saved by an
+// earlier version) is every start shown as that local time. A group is one of them only when its
+// samples are that recording's: the files of the recordings alike are read (their first bytes
+// only) the first time a group is like them, and their digests kept while the lookup lives.
 class StoredRecordingIndex
 {
 public:
@@ -18,33 +20,43 @@ public:
     {
         None,
         Same,     // a recording of the project is the group
-        Doubtful, // one may be: the group cannot be told apart from it for sure
+        Doubtful, // none alike is, but one alike could not be read: it may be
     };
     struct Found
     {
         Match match = Match::None;
-        // Where the first recording that is the same is, in the order added.
+        // Same: where the first recording that is the group is, in the order added. Doubtful:
+        // where the first one that could not be read is, and why.
         int line = 0;
         double station = 0.0;
+        QString unreadable;
     };
 
     void add(const StoredRecording &recording);
     void add(const QList<StoredRecording> &recordings);
-    Found find(const SampleInfo &group) const;
-    int size() const { return added; }
-    // Two recordings of the same instrument, rate, length and start second.
-    static bool alike(const SampleInfo &a, const SampleInfo &b);
+    // A recording of the same instrument, rate, length and start is held: the group is compared
+    // by its samples.
+    bool holdsAlike(const SampleInfo &group) const;
+    // The held recording the group is, by the digest of the group's samples.
+    Found find(const SampleInfo &group, const RecordingDigest &samples);
+    int size() const { return int(entries.size()); }
 
 private:
-    struct Place
+    struct Entry
     {
-        int order = 0;
         int line = 0;
         double station = 0.0;
+        QStringList channelPaths;
+        RecordingDigest digest;
+        bool digestKnown = false;
+        QString unreadable; // why its digest could not be had
     };
-    QHash<QString, Place> bySecond;
-    QHash<QString, Place> byLocalTime;
-    int added = 0;
+    // The positions of the entries alike, in the order added.
+    QList<int> alike(const SampleInfo &group) const;
+    static void readDigest(Entry &entry);
+    QHash<QString, QList<int>> bySecond;
+    QHash<QString, QList<int>> byLocalTime;
+    QList<Entry> entries;
 };
 
 #endif // STOREDRECORDINGINDEX_H

@@ -26,7 +26,11 @@ QList<StoredRecording> StoredRecordingReader::read() const
             StoredRecording stored;
             StationConfigRow::StationFields station;
             QStringList names;
-            Data_SampleData::describe(stationCells, rows.at(i), station, stored.info, names);
+            // A row naming anything but files of its folder gives none to read.
+            if (Data_SampleData::describe(stationCells, rows.at(i), station, stored.info, names).isEmpty()) {
+                for (const QString &name : qAsConst(names))
+                    stored.channelPaths << folder + QLatin1Char('/') + name;
+            }
             stored.exactStart = sources.at(first + i).exactStart != 0;
             if (stored.exactStart)
                 stored.info.SampleStartTime = sources.at(first + i).exactStart;

@@ -17,8 +17,8 @@ public:
     void add(const QString &stationFolder, int number, int exactStart);
     int size() const { return int(sources.size()); }
 
-    // The recordings in the order added; one whose file cannot be read, or whose row the file
-    // lacks, is left out: nothing describes it.
+    // The recordings in the order added, with the paths of their channel files; one whose
+    // "config.ini" cannot be read, or whose row the file lacks, is left out: nothing describes it.
     QList<StoredRecording> read() const;
 
 private:

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ReadBackGroups groups;
     groups.start(text.station.sampleInfoList, {});
-    require(groups.wantedCount() == text.station.sampleInfoList.size());
+    require(groups.unreadGroupNames().size() == text.station.sampleInfoList.size());
     return 0;
 }

@@ -241,13 +241,19 @@ void TestE2eFaults::runUnderFault(FaultBench &bench)
         QVERIFY2(saved.wholeGroups.contains(group),
                  qPrintable(QString("group %1 sent whole and cut: %2").arg(group).arg(windowState(bench))));
     }
+    // A group told as never started is one the instrument does not hold.
+    const int held = sim.storage().count({projectId, runLine, runStation});
     for (int group = 1; group <= rates.size(); ++group) {
-        const bool reported = bench.notices().contains(QString("第%1组数据传输不完整，已丢弃").arg(group));
+        const bool notRecorded = bench.notices().contains(QString("第%1组未采集，仪器中没有该组数据").arg(group));
+        const bool reported =
+            notRecorded || bench.notices().contains(QString("第%1组数据传输不完整，已丢弃").arg(group));
         QVERIFY2(saved.wholeGroups.contains(group) != reported,
                  qPrintable(QString("group %1 %2: %3")
                                 .arg(group)
                                 .arg(reported ? "saved and reported cut" : "neither saved nor reported cut")
                                 .arg(windowState(bench))));
+        QVERIFY2(!notRecorded || group > held,
+                 qPrintable(QString("group %1 told as not recorded, held: %2").arg(group).arg(windowState(bench))));
     }
     if (saved.wholeGroups.size() < rates.size())
         recoverCutGroups(bench, saved.wholeGroups);

@@ -47,23 +47,27 @@ void TestE2eRunCut::endsWithWhatItReceived_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QSet<int>>("saved"); // the groups saved; none: no save choice
+    QTest::addColumn<QSet<int>>("notStarted"); // the groups the instrument never started
     const QString dataBox("数据端口未成功连接！");
-    QTest::newRow("data port refused for the run") << "on=data1 fault=refuse" << dataBox << QSet<int>();
+    QTest::newRow("data port refused for the run") << "on=data1 fault=refuse" << dataBox << QSet<int>() << QSet<int>();
     QTest::newRow("connection lost as the first group is sampled")
-        << "msg=SAMPLE_START on=control nth=1 fault=disconnect" << networkBox << QSet<int>();
+        << "msg=SAMPLE_START on=control nth=1 fault=disconnect" << networkBox << QSet<int>() << QSet<int>({2, 3});
     QTest::newRow("connection lost as the second group is sampled")
-        << "msg=SAMPLE_START on=control nth=2 fault=disconnect" << networkBox << QSet<int>({1});
+        << "msg=SAMPLE_START on=control nth=2 fault=disconnect" << networkBox << QSet<int>({1}) << QSet<int>({3});
     QTest::newRow("connection lost before the last group is confirmed")
-        << "msg=TRANSFORM_DATA on=control nth=3 fault=disconnect" << networkBox << QSet<int>({1, 2, 3});
+        << "msg=TRANSFORM_DATA on=control nth=3 fault=disconnect" << networkBox << QSet<int>({1, 2, 3}) << QSet<int>();
 }
 
 // One box for the fault; the groups received whole are offered for saving, and without any the
 // run ends idle. The instrument is never told to drop the run: its copy is the one to read back.
+// The groups after the one under way, which the instrument never starts without the program, are
+// told as not recorded.
 void TestE2eRunCut::endsWithWhatItReceived()
 {
     QFETCH(QString, rule);
     QFETCH(QString, box);
     QFETCH(QSet<int>, saved);
+    QFETCH(QSet<int>, notStarted);
     FaultBench bench;
     QVERIFY2(bench.setUp(projectId), qPrintable(bench.fixture.error()));
     AMTSimulator &sim = bench.fixture.simulator();
@@ -78,6 +82,10 @@ void TestE2eRunCut::endsWithWhatItReceived()
                               qPrintable(toolBarState(window) + ": " + bench.boxesSince(boxes).join(" | ")), 30000);
     QCOMPARE(bench.boxesSince(boxes), QStringList{box});
     QCOMPARE(bench.notices().contains(leftOnInstrument), saved.size() < 3);
+    for (int group = 1; group <= 3; ++group) {
+        const bool told = bench.notices().contains(QString("第%1组未采集，仪器中没有该组数据").arg(group));
+        QVERIFY2(told == notStarted.contains(group), qPrintable(QString::number(group) + ": " + bench.notices().join(" | ")));
+    }
     if (!saved.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(saveOffered(window), 20000);
         e2e::button(window, "tbtnSave")->click();
@@ -88,7 +96,7 @@ void TestE2eRunCut::endsWithWhatItReceived()
     QCOMPARE(station.faults, QStringList());
     QCOMPARE(station.wholeGroups, saved);
     QVERIFY(sim.journal().received(AMT_CMD_UNSAVE_DATA).isEmpty());
-    QVERIFY(sim.storage().count({projectId, line, ::station}) > 0);
+    QCOMPARE(sim.storage().count({projectId, line, ::station}), 3 - notStarted.size());
     QCOMPARE(bench.boxesSince(boxes).size(), 1);
     if (box == networkBox)
         startsAgainAfterReconnecting(bench);

@@ -698,10 +698,7 @@ private slots:
         const QString config = w.projects.path() + "/field/data/Line 3/Station 100/config.ini";
         QVERIFY(chooseStation(w, 3, 100.0));
         QVERIFY(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000));
-        storage.clear();
         storage.add(group(4));
-        storage.add(group(8));
-        nameInstrumentProject(storage);
         w.clearNotices();
         QVERIFY(chooseStation(w, 3, 100.0));
         QVERIFY2(E2eFixture::waitUntil([&] { return w.notices().contains("数据导出成功！"); }, 30000),

@@ -5,6 +5,7 @@
 #include "mainwindow/RunTransferRules.h"
 #include "mainwindow/StationConfigText.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -34,15 +35,20 @@ QByteArray block(int group, int rate, int eCode, int hCode, int seconds, int mod
         .toUtf8();
 }
 
-// A group's rate, start time, length and instrument; the groups record Hx, Hy, E0 and E1. A
-// stored one knows its start to the second, or only as the local time its file shows.
+// A group's rate, start time, samples, length and instrument; the groups record Hx, Hy, E0 and
+// E1. Groups and recordings of one samples number hold the same bytes; a stored recording of
+// samples 0 has files that cannot be read. A stored one knows its start to the second, or only as
+// the local time its file shows, and may hold some of the group's channels only (data-connection
+// bits: 1 Hx, 2 Hy, 8 E1, 16 E0).
 struct Sampling
 {
     int rate;
     int startTime;
+    int samples = 1;
     int seconds = 1;
     int machine = 7;
     bool exactStart = true;
+    unsigned channels = 1 | 2 | 8 | 16;
 };
 
 QList<SampleInfo> recordings(const QList<Sampling> &samplings)
@@ -61,13 +67,44 @@ QList<SampleInfo> recordings(const QList<Sampling> &samplings)
     return list;
 }
 
-StoredRecordingIndex storedRecordings(const QList<Sampling> &samplings)
+// The block of a data connection of a recording, as long as its group needs.
+QByteArray block(const Sampling &sampling, int channel)
+{
+    return QByteArray(int(qint64(sampling.rate) * sampling.seconds * 4), char(sampling.samples * 8 + channel));
+}
+
+// The recordings, each channel in a file of its own under the folder.
+StoredRecordingIndex storedRecordings(const QList<Sampling> &samplings, const QString &folder)
 {
     StoredRecordingIndex index;
     const QList<SampleInfo> infos = recordings(samplings);
-    for (int i = 0; i < infos.size(); ++i)
-        index.add(StoredRecording{infos.at(i), samplings.at(i).exactStart});
+    for (int i = 0; i < infos.size(); ++i) {
+        const Sampling &sampling = samplings.at(i);
+        StoredRecording stored{infos.at(i), sampling.exactStart, {}, {}};
+        for (int channel = 0; channel < 5; ++channel) {
+            if (!(sampling.channels & (1u << channel)))
+                continue;
+            stored.channelPaths << QString("%1/%2_%3.ats").arg(folder).arg(i).arg(channel);
+            QFile file(stored.channelPaths.last());
+            if (sampling.samples > 0 && file.open(QIODevice::WriteOnly))
+                file.write(block(sampling, channel));
+        }
+        index.add(stored);
+    }
     return index;
+}
+
+// Hands the group asked for its blocks; then whether it is held.
+bool receiveAndSettle(ReadBackGroups &plan, const Sampling &group, StoredRecordingIndex &index)
+{
+    const CtrlParam task = recordings({group}).first().ctrlParam;
+    for (int channel = 0; channel < 5; ++channel) {
+        const QByteArray samples = block(group, channel);
+        if (taskUsesChannel(task, channel)
+            && plan.take(channel, plan.groupIndex(), samples.constData(), samples.size()) != ReadBackGroups::Block::Keep)
+            return false;
+    }
+    return plan.whole() && plan.settle(index);
 }
 
 } // namespace
@@ -218,63 +255,87 @@ private slots:
         QCOMPARE(text.station.sampleInfoList.first().inputs.HyInputNum, kept);
     }
 
-    // The groups the project lacks, by instrument, rate, length and start time: "W" to store,
-    // "H" held already, "D" stored although the project may hold it.
+    // The groups the project lacks, by instrument, rate, length and start time, then by their
+    // samples: "W" to store, "H" held already, "D" stored although the project may hold it.
     void groupsToStore_data()
     {
         QTest::addColumn<QList<Sampling>>("groups");
         QTest::addColumn<QList<Sampling>>("stored");
         QTest::addColumn<QString>("states");
-        const QList<Sampling> run{{4000, 100}, {1000, 200}, {500, 300}};
+        const QList<Sampling> run{{4000, 100, 1}, {1000, 200, 2}, {500, 300, 3}};
         QTest::newRow("nothing stored") << run << QList<Sampling>() << "WWW";
         QTest::newRow("all stored") << run << run << "HHH";
-        QTest::newRow("run lost its middle group") << run << QList<Sampling>{{4000, 100}, {500, 300}} << "HWH";
-        QTest::newRow("same rate, another time") << run << QList<Sampling>{{1000, 201}} << "WWW";
-        QTest::newRow("a group split over three stations")
-            << QList<Sampling>{{4000, 100}} << QList<Sampling>{{4000, 100}, {4000, 100}, {4000, 100}} << "H";
+        QTest::newRow("run lost its middle group") << run << QList<Sampling>{{4000, 100, 1}, {500, 300, 3}} << "HWH";
+        QTest::newRow("same rate, another time") << run << QList<Sampling>{{1000, 201, 2}} << "WWW";
+        QTest::newRow("a group split over stations")
+            << QList<Sampling>{{4000, 100}}
+            << QList<Sampling>{{4000, 100, 1, 1, 7, true, 1 | 2 | 16}, {4000, 100, 1, 1, 7, true, 1 | 2 | 8}} << "H";
+        // A clock that does not run stamps every group with one second.
+        QTest::newRow("clock stuck: another station's samples")
+            << QList<Sampling>{{4000, 946684800, 2}, {1000, 946684800, 2}} << QList<Sampling>{{4000, 946684800, 1}}
+            << "WW";
+        QTest::newRow("clock stuck: a piece of another station's")
+            << QList<Sampling>{{4000, 946684800, 2}} << QList<Sampling>{{4000, 946684800, 1, 1, 7, true, 1 | 2 | 16}}
+            << "W";
         QTest::newRow("clock reset: same start and rate, other lengths")
-            << QList<Sampling>{{4000, 100, 2}, {4000, 100, 4}} << QList<Sampling>{{4000, 100, 4}} << "WH";
+            << QList<Sampling>{{4000, 100, 1, 2}, {4000, 100, 2, 4}} << QList<Sampling>{{4000, 100, 2, 4}} << "WH";
         QTest::newRow("another instrument at the same moment")
-            << QList<Sampling>{{4000, 100, 1, 7}} << QList<Sampling>{{4000, 100, 1, 8}} << "W";
-        QTest::newRow("two groups alike, one stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
-                                                      << QList<Sampling>{{4000, 100}} << "DD";
-        QTest::newRow("two groups alike, none stored") << QList<Sampling>{{4000, 100}, {4000, 100}}
-                                                       << QList<Sampling>() << "WW";
-        // 02:30 local is shown twice on 2023-10-29 in Berlin: the second one, read from a file
-        // that keeps the local time only, is the first one.
+            << QList<Sampling>{{4000, 100, 1, 1, 7}} << QList<Sampling>{{4000, 100, 1, 1, 8}} << "W";
+        QTest::newRow("two groups alike, one stored")
+            << QList<Sampling>{{4000, 100, 1}, {4000, 100, 2}} << QList<Sampling>{{4000, 100, 2}} << "WH";
+        QTest::newRow("held recording unreadable") << QList<Sampling>{{4000, 100, 1}} << QList<Sampling>{{4000, 100, 0}}
+                                                   << "D";
+        QTest::newRow("one unreadable, another the group")
+            << QList<Sampling>{{4000, 100, 1}} << QList<Sampling>{{4000, 100, 0}, {4000, 100, 1}} << "H";
+        // 02:30 local is shown twice on 2023-10-29 in Berlin: a file that keeps the local time
+        // only names both; the samples tell which.
         QTest::newRow("hour shown twice, local time only")
-            << QList<Sampling>{{4000, 1698543000}} << QList<Sampling>{{4000, 1698539400, 1, 7, false}} << "D";
+            << QList<Sampling>{{4000, 1698543000, 1}, {4000, 1698539400, 2}}
+            << QList<Sampling>{{4000, 1698539400, 2, 1, 7, false}} << "WH";
         QTest::newRow("hour shown twice, seconds kept")
-            << QList<Sampling>{{4000, 1698543000}, {4000, 1698539400, 2}}
-            << QList<Sampling>{{4000, 1698539400}, {4000, 1698543000, 2}} << "WW";
+            << QList<Sampling>{{4000, 1698543000, 1}, {4000, 1698539400, 2, 2}}
+            << QList<Sampling>{{4000, 1698539400, 1}, {4000, 1698543000, 2, 2}} << "WW";
         QTest::newRow("local time only, outside the repeated hour")
-            << QList<Sampling>{{4000, 1698546600}, {4000, 1700000000}}
-            << QList<Sampling>{{4000, 1698543000, 1, 7, false}, {4000, 1700000000, 1, 7, false}} << "WH";
+            << QList<Sampling>{{4000, 1698546600, 1}, {4000, 1700000000, 2}}
+            << QList<Sampling>{{4000, 1698543000, 1, 1, 7, false}, {4000, 1700000000, 2, 1, 7, false}} << "WH";
     }
     void groupsToStore()
     {
         QFETCH(QList<Sampling>, groups);
         QFETCH(QList<Sampling>, stored);
         QFETCH(QString, states);
+        QTemporaryDir folder;
+        StoredRecordingIndex index = storedRecordings(stored, folder.path());
         ReadBackGroups plan;
-        plan.start(recordings(groups), storedRecordings(stored));
-        const QStringList doubtful = plan.doubtfulGroupNames();
+        plan.start(recordings(groups), index);
         QString seen;
-        for (int i = 0; i < plan.count(); ++i) {
-            const bool kept = plan.wanted();
-            const CtrlParam task = recordings(groups).at(i).ctrlParam;
-            for (int channel = 0; channel < 5; ++channel) {
-                if (taskUsesChannel(task, channel))
-                    plan.take(channel, plan.groupIndex(), groupBlockBytes(task));
-            }
-            QVERIFY(plan.whole());
-            const QString name = QString("第%1组（%2Hz）").arg(i + 1).arg(task.SampleRate);
-            seen += !kept ? 'H' : doubtful.contains(name) ? 'D' : 'W';
+        for (int i = 0; i < groups.size(); ++i) {
+            const bool held = receiveAndSettle(plan, groups.at(i), index);
+            const QString name = QString("第%1组（%2Hz）").arg(i + 1).arg(groups.at(i).rate);
+            seen += held ? 'H' : plan.doubtfulGroupNames().filter(name).isEmpty() ? 'W' : 'D';
             plan.next();
         }
         QCOMPARE(seen, states);
-        QCOMPARE(plan.wantedCount(), states.count('W') + states.count('D'));
+        QCOMPARE(plan.keptGroups().size(), states.count('W') + states.count('D'));
         QCOMPARE(plan.heldGroupNames().size(), states.count('H'));
+        // The recording that could not be read is named, with the reason.
+        const QString doubt = plan.doubtfulGroupNames().value(0);
+        QCOMPARE(doubt.contains("（线0点0的记录无法读取：" + QDir::toNativeSeparators(folder.path())), states.contains('D'));
+    }
+
+    // What a read-back stores is held from then on by the samples it came with: the same group
+    // met again (a station listed twice) is not stored twice, another one of the same second is.
+    void storedGroupsHeldByTheirSamples()
+    {
+        StoredRecordingIndex index;
+        ReadBackGroups plan;
+        for (int samples : {1, 1, 2}) {
+            const Sampling group{4000, 946684800, samples};
+            plan.start(recordings({group}), index);
+            QCOMPARE(receiveAndSettle(plan, group, index), samples == 1 && index.size() > 0);
+            index.add(plan.keptRecordings());
+        }
+        QCOMPARE(index.size(), 2);
     }
 
     // Only the group asked for counts, each channel once; a short block cuts its group.
@@ -286,18 +347,20 @@ private slots:
             group.ctrlParam.E0ChannelIsUse = group.ctrlParam.E1ChannelIsUse = false;
         ReadBackGroups plan;
         plan.start(groups, {});
-        QCOMPARE(plan.take(0, 2, 16000), Block::Ignored); // the next group's
-        QCOMPARE(plan.take(4, 1, 0), Block::Ignored);     // an unused channel
-        QCOMPARE(plan.take(0, 1, 16000), Block::Keep);
-        QCOMPARE(plan.take(0, 1, 16000), Block::Ignored); // a repeat
+        const QByteArray bytes(16000, 'x');
+        const char *data = bytes.constData();
+        QCOMPARE(plan.take(0, 2, data, 16000), Block::Ignored); // the next group's
+        QCOMPARE(plan.take(4, 1, nullptr, 0), Block::Ignored);  // an unused channel
+        QCOMPARE(plan.take(0, 1, data, 16000), Block::Keep);
+        QCOMPARE(plan.take(0, 1, data, 16000), Block::Ignored); // a repeat
         QVERIFY(!plan.whole());
-        QCOMPARE(plan.take(1, 1, 16000), Block::Keep);
+        QCOMPARE(plan.take(1, 1, data, 16000), Block::Keep);
         QVERIFY(plan.whole());
         QVERIFY(plan.next());
         QCOMPARE(plan.groupIndex(), 2);
-        QCOMPARE(plan.take(1, 1, 16000), Block::Ignored); // the group before, sent again
-        QCOMPARE(plan.take(0, 2, 3968), Block::Cut);
-        QCOMPARE(plan.take(1, 2, 4000), Block::Ignored);
+        QCOMPARE(plan.take(1, 1, data, 16000), Block::Ignored); // the group before, sent again
+        QCOMPARE(plan.take(0, 2, data, 3968), Block::Cut);
+        QCOMPARE(plan.take(1, 2, data, 4000), Block::Ignored);
         QVERIFY(plan.whole() && plan.cut());
         QVERIFY(!plan.next());
         QCOMPARE(plan.keptGroups().size(), 1);

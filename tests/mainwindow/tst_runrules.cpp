@@ -247,6 +247,10 @@ void TestRunRules::errorWordTexts()
     QCOMPARE(stopped.kind, ErrorBoxKind::Warning);
     QCOMPARE(stopped.title, QString("提醒"));
     QCOMPARE(stopped.text, QString("仪器已经停止采样！"));
+    // The reason a group was not started, as the word gives it.
+    QCOMPARE(errorWordReason(0x88), QString("仪器存储空间不足，仪器已经停止采样"));
+    QCOMPARE(errorWordReason(0x21), QString("STM32出错，采样出错"));
+    QCOMPARE(errorWordReason(0x400), QString());
 }
 
 void TestRunRules::statusReport_data()
@@ -608,6 +612,8 @@ void TestRunRules::transferDone()
     QVERIFY(!allTransferred(QByteArray::fromHex("0101000101")));
     QVERIFY(allTransferred(QByteArray::fromHex("010101")));
     QVERIFY(allTransferred(QByteArray::fromHex("010201")));
+    QVERIFY(allTransferred(QByteArray::fromHex("010404")));
+    QVERIFY(!allTransferred(QByteArray::fromHex("010403")));
 
     QList<SampleInfo> records;
     for (int rate : {4000, 1000, 500, 250}) {

@@ -32,6 +32,7 @@ QByteArray leDouble(double value)
 }
 
 constexpr int plannedStartCheckMs = 50;
+constexpr int32_t errorWorkStatus = 2;
 
 } // namespace
 
@@ -88,9 +89,16 @@ void AMTSimulator::registerAnswers()
         store.remove(SimDeleteRequest::parse(f.payload));
         reply(AMT_CMD_DATA_DELETE);
     });
-    answers.insert(AMT_CMD_ERROR_CODE, [this](const SimFrame &) { reply(AMT_CMD_ERROR_CODE, le32(errors)); });
+    // The error state ends once the host has read the word that says why.
+    answers.insert(AMT_CMD_ERROR_CODE, [this](const SimFrame &) {
+        reply(AMT_CMD_ERROR_CODE, le32(errors));
+        if (status == errorWorkStatus)
+            status = 0;
+    });
     answers.insert(AMT_CMD_ERROR_FLAG_CLEAR, [this](const SimFrame &) {
         errors = 0;
+        if (status == errorWorkStatus)
+            status = 0;
         reply(AMT_CMD_ERROR_FLAG_CLEAR);
     });
     answers.insert(AMT_CMD_SYSTEM_INFO, [this](const SimFrame &) {
@@ -172,12 +180,15 @@ QByteArray AMTSimulator::statusRecord() const
 {
     const auto machineTime = uint32_t(clockSeconds());
     const int32_t reported = config.reportedWorkStatus >= 0 ? config.reportedWorkStatus : status;
-    return le32(uint32_t(reported)) + le32(machineTime) + leDouble(config.batteryVoltage) + leDouble(config.diskSpace) +
+    const double freeSpace = storageFull() ? 0.0 : config.diskSpace;
+    return le32(uint32_t(reported)) + le32(machineTime) + leDouble(config.batteryVoltage) + leDouble(freeSpace) +
            leDouble(config.temperature1) + leDouble(config.temperature2) + le32(uint32_t(config.gpsStatus)) + le32(0);
 }
 
 qint64 AMTSimulator::clockSeconds() const
 {
+    if (config.stuckClock > 0)
+        return config.stuckClock;
     return Clock::currentSecsSinceEpoch() + clockOffset;
 }
 
@@ -224,6 +235,10 @@ void AMTSimulator::answerSampleStart(const SimFrame &f)
 
 void AMTSimulator::startGroup(bool announce)
 {
+    if (storageFull()) {
+        refuseGroupForFullStorage();
+        return;
+    }
     status = 1;
     const SimGroupTask &group = run.task.groups[run.group];
     if (group.plannedStart > clockSeconds()) {
@@ -232,6 +247,19 @@ void AMTSimulator::startGroup(bool announce)
         return;
     }
     beginGroup(announce);
+}
+
+bool AMTSimulator::storageFull() const
+{
+    return config.storageGroups >= 0 && store.allGroups().size() >= config.storageGroups;
+}
+
+// No start notification: the instrument stops sampling and tells why through its error word.
+void AMTSimulator::refuseGroupForFullStorage()
+{
+    endRun();
+    errors |= AMT_ERR_STORAGE_FULL | AMT_ERR_SAMPLING_STOPPED;
+    status = errorWorkStatus;
 }
 
 // The held group starts once the instrument's clock reaches its planned start.

@@ -94,6 +94,8 @@ private:
     void answerEndNotice(const SimFrame &f);
 
     void startGroup(bool announce);
+    bool storageFull() const;
+    void refuseGroupForFullStorage();
     void beginGroup(bool announce);
     void startPlannedGroup();
     void onGroupSampled();

@@ -38,6 +38,16 @@ struct SimSettings
     // Bit c (data-connection order: 0 Hx, 1 Hy, 2 E2, 3 E1, 4 E0): the channel's blocks hold one
     // count throughout, as a sensor that is dead, disconnected or pegged gives.
     unsigned flatChannels = 0;
+
+    // The instrument's clock stands at this second (since the epoch) and takes no setting from the
+    // host, as a stopped oscillator or a clock left at its reset value does: every group is
+    // stamped with it. 0: the clock runs.
+    qint64 stuckClock = 0;
+    static constexpr qint64 clockResetValue = 946684800; // 2000-01-01 00:00:00 UTC
+    // The storage card holds this many groups. A group beyond them is not started: the instrument
+    // stops sampling and is in its error state (storage full, sampling stopped) until the host has
+    // read its error word; it reports no free space while full. -1: no limit.
+    int storageGroups = -1;
 };
 
 #endif // SIMSETTINGS_H

@@ -24,14 +24,15 @@ How it answers:
                       (OnLineSelect=0) replies after its first group and samples the rest alone.
                       A text without groups sets error bit 0x100 and gets no answer.
   SAMPLE_STOP         ends the run, reply
-  ADJUST_TIME         sets the clock reported in the status, reply
+  ADJUST_TIME         sets the clock reported in the status (a stuck clock stays), reply
   TRANSFORM_DATA      notification 05; once the group's data connections are up, one data frame
                       per used channel (record: machine ID, the request's line and station, the
                       GroupID, the block size, the start time; samples: int32 counts, see
                       "Samples" below); the reply follows the host's end notice 5. Without a run:
                       all five channels.
   SELF_CHECK          reply of 16 zero bytes
-  MACHINE_STATUS      48-byte status: busy while a run is on, else idle
+  MACHINE_STATUS      48-byte status: busy while a run is on, error after a group the full
+                      storage refused until ERROR_CODE, else idle; no free space while full
   DISK_SPACE_FILE     notification 09 with the project list, reply with the storage listing
                       (see "Storage texts" below)
   DATA_DELETE         deletes what the request names (see below), then the empty reply
@@ -41,7 +42,8 @@ How it answers:
                       notice 11 sends the next group, after the last (or when nothing was sent)
                       the reply. A station without stored groups gets the SAMPLE_STOP reply.
   RESTART             reply, run and error word reset; the connections stay to the host
-  ERROR_CODE          reply with the error word (0x10 after a command it could not read)
+  ERROR_CODE          reply with the error word (0x10 after a command it could not read,
+                      0x88 after a group the full storage refused)
   UNSAVE_DATA         drops the last run's groups, reply
   SAMPLE_GROUPS_NUM   reply with the number of stored groups of the station
   ERROR_FLAG_CLEAR    clears the error word, reply
@@ -86,6 +88,12 @@ GainCalibration/1001. --byte-exact sends deterministic blocks instead, which a t
 SimChannelData and compares byte for byte (the simulator inside the tests starts that way).
 --flat Hy,E0 makes the channels named hold one count throughout, as a dead, disconnected or pegged
 sensor gives.
+
+Instrument faults: --stuck-clock keeps the clock at 2000-01-01 00:00:00 UTC, its reset value,
+whatever ADJUST_TIME sets, so that every group is stamped with that second. --storage-groups N
+lets the storage card hold N groups (those stored before included): a group beyond them is not
+started, without a start notification; the instrument reports its error state, storage full and
+sampling stopped (0x8 | 0x80).
 
 Fault script (--script): one rule a line, '#' starts a comment:
   msg=<NAME|0xID> [sub=<code>] [on=control|data|data0..data4|log|any] [nth=<n>|all]
@@ -185,6 +193,9 @@ int main(int argc, char *argv[])
     parser.addOption({"seed", "Seed of the natural source (default 1).", "N", "1"});
     parser.addOption({"byte-exact", "Deterministic sample bytes instead of the earth's response."});
     parser.addOption({"flat", "Channels whose counts never change (a comma list of Hx, Hy, E0, E1, E2).", "CHANNELS"});
+    parser.addOption({"stuck-clock", "The clock stands at 2000-01-01 00:00:00 UTC and takes no setting."});
+    parser.addOption({"storage-groups", "Groups the storage card holds; one beyond them is refused (storage full).",
+                      "N"});
     parser.addOption({"verbose", "Print one line per frame received and sent."});
     parser.process(app);
 
@@ -194,7 +205,9 @@ int main(int argc, char *argv[])
     SimSettings &settings = sim.settings();
     qint64 base = 0;
     qint64 sampleMs = settings.sampleMs;
+    qint64 storageGroups = settings.storageGroups;
     if (!readCount(parser, "base", &base, 65529) ||
+        !readCount(parser, "storage-groups", &storageGroups, std::numeric_limits<int>::max()) ||
         !readCount(parser, "block-bytes", &settings.blockBytes, MaxMessageBytes - 32) ||
         !readCount(parser, "sample-ms", &sampleMs, std::numeric_limits<int>::max()) ||
         !readCount(parser, "log-bytes", &settings.logBytes, MaxMessageBytes)) {
@@ -202,6 +215,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     settings.sampleMs = int(sampleMs);
+    settings.storageGroups = int(storageGroups);
+    settings.stuckClock = parser.isSet("stuck-clock") ? SimSettings::clockResetValue : 0;
     settings.formatMs = int(sampleMs);
     settings.fullSubCodes = parser.isSet("full-subcodes");
     if (!readEarth(parser, &settings)) {
