@@ -200,6 +200,8 @@ private:
     void refuseDatabase(const QString &reason) const;
     void recoverUnderLock();
     void recoverInterruptedChange();
+    QString settleLeftChange();
+    QString changeRefusal();
     bool fillTreeReadably();
     bool refusedForReadFailure();
     void emitLastLineStation();

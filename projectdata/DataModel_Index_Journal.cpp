@@ -7,6 +7,7 @@
 #include "shell/OperatorPrompt.h"
 #include "store/LibHORM.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
@@ -66,6 +67,26 @@ void DataModel_Index::recoverInterruptedChange()
     case ProjectJournal::Recovery::Committed:
         break;
     }
+}
+
+// A change the disk failed, whose undo failed as well, left its record: every change settles it
+// before it looks at the folders, so that it plans on the project as the database has it. Only
+// the project opened is put back: a record found while another file stands at its place waits.
+QString DataModel_Index::settleLeftChange()
+{
+    if (!QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
+        return QString();
+    if (mediumLost || !projectIdentity.isFileAt(store->database()->databaseName()))
+        return mediumLostText();
+    QString error;
+    return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+}
+
+// Why the open project cannot be changed now: its place cannot be written, or a change left
+// unsettled cannot be settled. Empty when it can.
+QString DataModel_Index::changeRefusal()
+{
+    return readOnlyReason.isEmpty() ? settleLeftChange() : readOnlyReason;
 }
 
 // Records the planned moves and rewrites of a rename whose database change is the row's new number.

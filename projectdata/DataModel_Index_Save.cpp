@@ -104,6 +104,9 @@ bool DataModel_Index::saveStationTempSampleData(StationSampleInfo &record, Stati
 {
     if (!checkSaveable(record, reason) || !checkProjectFileAtPlace(reason))
         return false;
+    const QString unsettled = settleLeftChange();
+    if (!unsettled.isEmpty())
+        return refuse(reason, unsettled);
     if (tempSampleList.isEmpty()) {
         clearTempSampleData();
         return refuse(reason, tr("没有需要保存的采样数据"));

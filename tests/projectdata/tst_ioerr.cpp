@@ -1,13 +1,17 @@
-// A save into a project whose medium fails on the way: every file operation of the save, the
+// A project whose medium fails on the way. A save: every file operation of the save, the
 // database's own included, fails once in turn (and, in a second pass, from there on, as a stick
 // that went away while mounted). Each save either is refused, told, with the run kept and nothing
-// of it in the project, or stores the station whole; the next save then goes through.
+// of it in the project, or stores the station whole; the next save then goes through. A save whose
+// undo failed as well leaves its record, which the next change settles before it plans.
 #include "IoFaults.h"
 #include "RunFixture.h"
 
+#include "projectdata/ProjectJournal.h"
 #include "store/LibHORM.h"
 
 #include <QtTest>
+
+#include <climits>
 
 namespace {
 
@@ -47,6 +51,31 @@ QString storedWhole(RunFixture &f)
     return f.folderMismatch();
 }
 
+// Station 100 saved with one recording, and a second recording of it waiting to be saved.
+bool recordSecond(RunFixture &f)
+{
+    if (!f.record(RunFixture::task(1, "Hx,E1"), 1))
+        return false;
+    StationSampleInfo first = f.station();
+    return f.tree->saveStationTempSampleData(first, StationNumAutoConfig{}, 0) && f.record(RunFixture::task(1, "Hx,E1"), 2);
+}
+
+const char *undoKinds = "flush,remove,truncate";
+
+// How many waits for the disk, removals and truncations under the data folder a save of the
+// second recording makes; its last one is the wait for the disk before the database commits.
+int undoKindsOfASave()
+{
+    RunFixture f;
+    if (!recordSecond(f))
+        return 0;
+    IoFaults::arm(f.dataDir(), INT_MAX, IoFaults::Mode::Once, undoKinds);
+    StationSampleInfo record = f.station();
+    const bool saved = f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0);
+    const int counted = IoFaults::disarm();
+    return saved ? counted : 0;
+}
+
 } // namespace
 
 class TestIoErr : public QObject
@@ -56,6 +85,8 @@ class TestIoErr : public QObject
 private slots:
     void everyOperationFailsInTurn_data();
     void everyOperationFailsInTurn();
+    void changeAfterASaveWhoseUndoFailed_data();
+    void changeAfterASaveWhoseUndoFailed();
 };
 
 void TestIoErr::everyOperationFailsInTurn_data()
@@ -104,6 +135,89 @@ void TestIoErr::everyOperationFailsInTurn()
             break;
     }
     QVERIFY(refused > 10);
+}
+
+void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("station rename") << "station rename";
+    QTest::newRow("line rename") << "line rename";
+    QTest::newRow("line conversion") << "conversion";
+    QTest::newRow("recalculation") << "recalculation";
+    QTest::newRow("export") << "export";
+    QTest::newRow("save") << "save";
+}
+
+// The save of station 100's second recording fails at its last wait for the disk, and its undo
+// fails too: the medium errs for a while (every removal, truncation and wait for the disk fails),
+// then works again. The record stays, with the failed save's copies and its row in config.ini.
+// Every change settles the record before it looks at the folders: while the medium still errs it
+// is refused, saying so, and changes nothing; once the medium works it goes through on the project
+// as the database has it, the folders match the database, and the next save into the station goes
+// through.
+void TestIoErr::changeAfterASaveWhoseUndoFailed()
+{
+    QFETCH(QString, change);
+    const int lastWait = undoKindsOfASave();
+    QVERIFY(lastWait > 0);
+    RunFixture f;
+    QVERIFY(recordSecond(f));
+    const QString record = ProjectJournal::pathIn(f.projectDir());
+
+    IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
+    StationSampleInfo station = f.station();
+    QString reason;
+    QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
+    QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
+    QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
+    f.tree->clearTempSampleData();
+
+    double next = 100;
+    // Whether the change went through; reason holds what the operator was told last.
+    const auto attempt = [&]() {
+        const int asked = f.prompt.count();
+        bool done = false;
+        if (change == "station rename") {
+            done = f.renameFirst(true, 130);
+            next = 130;
+        } else if (change == "line rename") {
+            done = f.renameFirst(false, 7);
+        } else if (change == "conversion") {
+            done = f.tree->convertLineDirectionYToX(0);
+        } else if (change == "recalculation") {
+            QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
+            f.doubleClick(f.stationItem(0));
+            f.tree->reCalcStationImpedanceData();
+            done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
+        } else if (change == "export") {
+            QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
+            done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
+        } else {
+            StationSampleInfo again = f.station();
+            done = f.record(RunFixture::task(1, "Hx,E1"), 3)
+                   && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, &reason);
+        }
+        if (f.prompt.count() > asked)
+            reason = f.prompt.last().text;
+        return done;
+    };
+
+    const QStringList erring = f.listing(f.dataDir());
+    QVERIFY(!attempt());
+    IoFaults::disarm();
+    QVERIFY2(reason.contains("无法恢复") && reason.contains("恢复正常后再试"), qPrintable(reason));
+    QCOMPARE(f.listing(f.dataDir()), erring);
+    QVERIFY(QFileInfo::exists(record));
+
+    QVERIFY2(attempt(), qPrintable(reason));
+    QVERIFY(!QFileInfo::exists(record));
+    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+    if (change == "line rename")
+        return;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
+    StationSampleInfo later = f.station(next);
+    QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
 }
 
 QTEST_MAIN(TestIoErr)
