@@ -78,9 +78,10 @@ public:
     // The station folder of a line and station number in the open project's data folder.
     QString stationFolder(int lineNum, double stationNum) const;
     // Appends the recording's row to its station's "config.ini" as row sampleDataNum; false when
-    // the folders or the file cannot be made, or the file's next row has another number.
+    // the folders or the file cannot be made, read or written (error: the system's error), or the
+    // file's next row has another number.
     bool writeStationConfigFile(int machineId, const QString &projectName, const SampleInfo &recording,
-                                const GPSPosition &position, int sampleDataNum);
+                                const GPSPosition &position, int sampleDataNum, QString *error = nullptr);
 
     // The station task text that starts a run on the instrument.
     QByteArray getStationConfigText(const StationSampleInfo &station, bool online, int existingGroups);
@@ -188,11 +189,12 @@ private:
     bool lockProject();
     bool passesQuickCheck();
     static QString damagedFileText(const QString &cause);
+    static QString mediumErrorText(const QString &error);
     bool notInUse();
     static QString inUseText();
     void refuseUnreadable(const QString &reason);
     bool openTables();
-    bool hasTable(const QString &table) const;
+    bool readTableNames(QStringList *tables);
     bool isNewProjectDatabase() const;
     bool readProjectHeader(ProjectConfig &config);
     bool createProjectRow(ProjectConfig &config);
@@ -215,6 +217,9 @@ private:
     bool takeIdentity();
     bool identityTaken();
     bool checkProjectFileAtPlace(QString *reason);
+    QString placeRefusal() const;
+    QString mediumSaveText(const QString &error) const;
+    QString unlockableSaveText(const QString &error) const;
     QString inUseSaveText() const;
     QString mediumLostText() const;
     QString otherFileText(const QString &there) const;

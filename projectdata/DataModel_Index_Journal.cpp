@@ -7,6 +7,7 @@
 #include "shell/OperatorPrompt.h"
 #include "store/LibHORM.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
@@ -76,8 +77,10 @@ QString DataModel_Index::settleLeftChange()
 {
     if (!QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
         return QString();
-    if (mediumLost || !projectIdentity.isFileAt(store->database()->databaseName()))
-        return mediumLostText();
+    if (!projectIdentity.isFileAt(store->database()->databaseName()))
+        return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
+                  "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
+            .arg(QDir::toNativeSeparators(projectDir));
     QString error;
     return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
 }

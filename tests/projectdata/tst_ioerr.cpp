@@ -76,6 +76,21 @@ int undoKindsOfASave()
     return saved ? counted : 0;
 }
 
+// What the operator is told of a read the medium failed: an error of the medium (the system's, or
+// SQLite's words for it where the system's was lost with the connection), never damage, a backup,
+// another file or another program. Empty when it is so.
+QString misreadMediumError(const QString &told)
+{
+    for (const char *untrue : {"已损坏", "备份", "不是工程数据库", "放回", "另一个程序", "进程号", "关闭那个"}) {
+        if (told.contains(QString::fromUtf8(untrue)))
+            return "says " + QString::fromUtf8(untrue) + ": " + told;
+    }
+    const bool named = told.contains(qt_error_string(EIO)) || told.contains("disk I/O error");
+    if (!named || !told.contains(QString::fromUtf8("恢复正常")))
+        return "names no error of the medium: " + told;
+    return QString();
+}
+
 } // namespace
 
 class TestIoErr : public QObject
@@ -87,6 +102,11 @@ private slots:
     void everyOperationFailsInTurn();
     void changeAfterASaveWhoseUndoFailed_data();
     void changeAfterASaveWhoseUndoFailed();
+    void everyReadOfAnOpeningFailsInTurn_data();
+    void everyReadOfAnOpeningFailsInTurn();
+    void everyReadOfASaveFailsInTurn();
+    void fileSystemWithoutLocks_data();
+    void fileSystemWithoutLocks();
 };
 
 void TestIoErr::everyOperationFailsInTurn_data()
@@ -218,6 +238,127 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
     StationSampleInfo later = f.station(next);
     QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
     QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+}
+
+void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
+{
+    QTest::addColumn<bool>("persist");
+    QTest::newRow("one read fails") << false;
+    QTest::newRow("every read from there on fails") << true;
+}
+
+// A sound project on a medium that fails a read while it is opened (each read in turn, or every
+// read from there on): the opening either goes through, showing the whole project, or is refused
+// as an error of the medium, with the path and the system's error; the next opening, the medium
+// working, shows the project as it was, and leaves no lock of its own behind.
+void TestIoErr::everyReadOfAnOpeningFailsInTurn()
+{
+    QFETCH(bool, persist);
+    RunFixture f;
+    QVERIFY(prepare(f));
+    StationSampleInfo record = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{25, false}, 0));
+    f.tree->closeProject();
+    const QString database = f.sql(tables);
+    const QStringList files = f.listing(f.dataDir());
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        const int asked = f.prompt.count();
+        const bool opened = f.reopen([&]() {
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read");
+        });
+        QCoreApplication::processEvents();
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        for (int i = asked; i < f.prompt.count(); ++i) {
+            const QString told = f.prompt.asked.at(i).text;
+            QVERIFY2(misreadMediumError(told).isEmpty(), qPrintable(where + ": " + misreadMediumError(told)));
+            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT"), qPrintable(where + ": " + told));
+        }
+        if (opened)
+            QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);
+        else
+            ++refused;
+        f.tree->closeProject();
+        QVERIFY2(f.reopen(), qPrintable(where + ": " + (f.prompt.count() ? f.prompt.last().text : QString())));
+        QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);
+        f.tree->closeProject();
+        QCOMPARE(f.sql(tables), database);
+        QCOMPARE(f.listing(f.dataDir()), files);
+        if (reads < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+// A save into a project on a medium that fails a read on the way, each read in turn: the save
+// either goes through or is refused as an error of the medium, never as another file at the
+// project's place or as damage, with the run kept; the next save goes through.
+void TestIoErr::everyReadOfASaveFailsInTurn()
+{
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo first = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(first, StationNumAutoConfig{}, 0));
+    int refused = 0;
+    int group = 2;
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), group++));
+        IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, "read");
+        StationSampleInfo record = f.station();
+        QString reason;
+        const bool saved = f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason);
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        if (!saved) {
+            ++refused;
+            QVERIFY2(misreadMediumError(reason).isEmpty(), qPrintable(where + ": " + misreadMediumError(reason)));
+            QCOMPARE(f.tree->getTempSamples().size(), 1);
+            QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason),
+                     qPrintable(where + " / again: " + reason));
+        }
+        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(where + ": " + f.folderMismatch()));
+        if (reads < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+void TestIoErr::fileSystemWithoutLocks_data()
+{
+    QTest::addColumn<bool>("opening");
+    QTest::newRow("opening") << true;
+    QTest::newRow("save") << false;
+}
+
+// A share that cannot lock files (every lock fails with ENOLCK): the opening, or a save once the
+// share lost its locks, is refused, saying that the project's place cannot lock files and that
+// the project can be used from the laptop's own disk, never that another program holds it.
+void TestIoErr::fileSystemWithoutLocks()
+{
+    QFETCH(bool, opening);
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo record = f.station();
+    QString told;
+    if (opening) {
+        QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+        QVERIFY(!f.reopen([&]() { IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "lock", ENOLCK); }));
+        told = f.prompt.last().text;
+    } else {
+        IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "lock", ENOLCK);
+        QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
+        QCOMPARE(f.tree->getTempSamples().size(), 1);
+    }
+    IoFaults::disarm();
+    QVERIFY2(told.contains(qt_error_string(ENOLCK)) && told.contains("本机硬盘"), qPrintable(told));
+    for (const char *untrue : {"另一个程序", "关闭", "已损坏"})
+        QVERIFY2(!told.contains(QString::fromUtf8(untrue)), qPrintable(told));
+    if (opening)
+        QVERIFY(f.reopen());
+    else
+        QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
+    QCOMPARE(f.sql("SELECT count(*) FROM Data_SampleData"), QString("1"));
 }
 
 QTEST_MAIN(TestIoErr)
