@@ -225,19 +225,21 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
     const QStringList erring = f.listing(f.dataDir());
     QVERIFY(!attempt());
     IoFaults::disarm();
-    QVERIFY2(reason.contains("无法恢复") && reason.contains("恢复正常后再试"), qPrintable(reason));
+    const QString refusedWhileErring = reason;
     QCOMPARE(f.listing(f.dataDir()), erring);
     QVERIFY(QFileInfo::exists(record));
 
     QVERIFY2(attempt(), qPrintable(reason));
     QVERIFY(!QFileInfo::exists(record));
     QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
-    if (change == "line rename")
-        return;
-    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
-    StationSampleInfo later = f.station(next);
-    QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
-    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+    if (change != "line rename") {
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
+        StationSampleInfo later = f.station(next);
+        QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+    }
+    QVERIFY2(refusedWhileErring.contains("无法恢复") && refusedWhileErring.contains("恢复正常后再试"),
+             qPrintable(refusedWhileErring));
 }
 
 void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
