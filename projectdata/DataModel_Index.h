@@ -49,6 +49,9 @@ public:
     // Empty while no project directory is set.
     QString getProjectConfigFilePath();
 
+    // What the operator is told of a read or write of the project file that failed while it was
+    // opened: the system's error, and to try again once the medium answers.
+    static QString mediumErrorText(const QString &error);
     // Opens the project of the store into the tree. On success the tree owns the store and holds
     // the project's lock until closeProject; on failure (another program holds the project, no
     // table, a database that is no project, a project already open) it keeps nothing and the
@@ -189,7 +192,6 @@ private:
     bool lockProject();
     bool passesQuickCheck();
     static QString damagedFileText(const QString &cause);
-    static QString mediumErrorText(const QString &error);
     bool notInUse();
     static QString inUseText();
     void refuseUnreadable(const QString &reason);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -83,8 +84,10 @@ bool isBeingWritten(const QString &path)
 // project at once, one finds the other's. It is read again until it is whole or no longer young.
 LockRead readWrittenLockFile(const QString &path, LockInfo *info, QString *error)
 {
+    QElapsedTimer waited;
+    waited.start();
     LockRead read = readLockFile(path, info, error);
-    while (read == LockRead::Incomplete && isBeingWritten(path)) {
+    while (read == LockRead::Incomplete && isBeingWritten(path) && waited.elapsed() < writingSeconds * 1000) {
         QThread::msleep(rereadMs);
         read = readLockFile(path, info, error);
     }

@@ -62,6 +62,7 @@ bool LibHORM::openDatabase(const QString &driverName, const QString &databaseNam
     db->setPort(port);
     if (!db->open(userName, password)) {
         qWarning() << "LibHORM: cannot open" << databaseName << ":" << db->lastError().text();
+        openMediumError = DatabaseFile::mediumError(*db);
         db.reset();
         QSqlDatabase::removeDatabase(databaseName);
         return false;

@@ -27,6 +27,9 @@ public:
     bool openDatabase(const QString &driverName, const QString &databaseName, const QString &hostName,
                       const QString &userName, const QString &password, int port);
     bool openSqlite(const QString &filePath);
+    // The medium's error (see DatabaseFile) that kept the last openDatabase from opening its file;
+    // empty when it failed for another reason, or opened it.
+    QString openFailure() const { return openMediumError; }
     // Opens the same file again, as after its medium was pulled and plugged back, when the old
     // handle reads and writes nothing any more.
     bool reopen();
@@ -110,6 +113,7 @@ private:
     QThread *ownerThread = nullptr;
     QString readFailure;
     QString readFailureOfMedium;
+    QString openMediumError;
     // A transaction begun by transaction() and not yet committed or rolled back through the store.
     bool transactionBegun = false;
     // Why the first write or commit since transaction() failed, and the medium's error then.
