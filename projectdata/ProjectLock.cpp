@@ -125,14 +125,14 @@ std::vector<KeptLock> &unreleasedLocks()
     return *unreleased;
 }
 
-// An opening given up while the medium erred kept its lock: the next opening at that path lets it
-// go first, once it reads as this process's own, or the lock would keep the project from itself.
-void releaseKeptLock(const QString &path)
+// An opening given up while the medium erred kept its lock: every later acquire lets such locks go
+// first, each once its file reads as this process's own again, or the lock would keep the project
+// from this program, and from every other, until this program ends.
+void releaseKeptLocks()
 {
     auto &kept = unreleasedLocks();
-    const QString wanted = QFileInfo(path).absoluteFilePath();
     for (auto it = kept.begin(); it != kept.end();) {
-        if (QFileInfo(it->path).absoluteFilePath() == wanted && isOwnLockFile(wanted))
+        if (isOwnLockFile(it->path))
             it = kept.erase(it);
         else
             ++it;
@@ -263,7 +263,7 @@ ProjectLock::Result ProjectLock::acquire(const QString &databasePath, QString *r
 {
     release();
     const QString path = pathFor(databasePath);
-    releaseKeptLock(path);
+    releaseKeptLocks();
     lockPath = path;
     auto candidate = std::make_unique<QLockFile>(path);
     // A project stays open for hours: only a dead holder makes the lock stale, never its age.

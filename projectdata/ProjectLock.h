@@ -30,8 +30,8 @@ public:
     Result acquire(const QString &databasePath, QString *refusal);
     bool isLocked() const;
     // Deletes the lock file only while it reads as this process's own: after the medium went away,
-    // the file at its path may be another program's lock. A lock kept so is let go by the next
-    // acquire at its path, once its file reads as this process's own again.
+    // the file at its path may be another program's lock. A lock kept so is let go by a later
+    // acquire, once its file reads as this process's own again.
     void release();
 
 private:

@@ -283,8 +283,8 @@ void TestLock::unreadableLockRefused()
 }
 
 // An opening that fails while the medium still errs, the lock file unreadable when the project is
-// given up, leaves this program no lock of its own: once the medium answers, the next opening
-// takes the project, and closing it removes the lock file.
+// given up, leaves this program no lock of its own: once the medium answers, the next opening of
+// any project lets the lock go, the project opens again, and closing it removes the lock file.
 void TestLock::failedOpeningLeavesNoLockOfItsOwn()
 {
     RunFixture f;
@@ -298,8 +298,11 @@ void TestLock::failedOpeningLeavesNoLockOfItsOwn()
     QVERIFY2(!f.prompt.last().text.contains(QString::number(QCoreApplication::applicationPid())),
              qPrintable(f.prompt.last().text));
 
-    QVERIFY2(f.reopen(), qPrintable(f.prompt.last().text));
-    QCOMPARE(f.prompt.count(), 1);
+    // Any later opening lets the lock go: no other program is kept out either.
+    RunFixture other;
+    QVERIFY(!QFileInfo::exists(lock));
+    QVERIFY2(f.reopen(), qPrintable(other.prompt.count() ? other.prompt.last().text : QString()));
+    QCOMPARE(other.prompt.count(), 0);
     saveStation(f, 2);
     f.tree->closeProject();
     QVERIFY(!QFileInfo::exists(lock));
