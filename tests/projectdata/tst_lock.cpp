@@ -283,28 +283,35 @@ void TestLock::unreadableLockRefused()
 }
 
 // An opening that fails while the medium still errs, the lock file unreadable when the project is
-// given up, leaves this program no lock of its own: once the medium answers, the next opening of
-// any project lets the lock go, the project opens again, and closing it removes the lock file.
+// given up, leaves this program no lock of its own: once the medium answers, the project opens
+// again, and closing it removes the lock file. A later opening of another project lets such a
+// lock go as well, so that no other program is kept out.
 void TestLock::failedOpeningLeavesNoLockOfItsOwn()
 {
     RunFixture f;
     saveStation(f, 1);
     f.tree->closeProject();
     const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    const auto failOpening = [&]() {
+        QVERIFY(!f.reopen([&]() { IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "read"); }));
+        IoFaults::disarm();
+        QVERIFY2(!f.prompt.last().text.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(f.prompt.last().text));
+    };
 
-    QVERIFY(!f.reopen([&]() { IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "read"); }));
-    IoFaults::disarm();
+    failOpening();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(f.reopen(), qPrintable(f.prompt.last().text));
     QCOMPARE(f.prompt.count(), 1);
-    QVERIFY2(!f.prompt.last().text.contains(QString::number(QCoreApplication::applicationPid())),
-             qPrintable(f.prompt.last().text));
-
-    // Any later opening lets the lock go: no other program is kept out either.
-    RunFixture other;
-    QVERIFY(!QFileInfo::exists(lock));
-    QVERIFY2(f.reopen(), qPrintable(other.prompt.count() ? other.prompt.last().text : QString()));
-    QCOMPARE(other.prompt.count(), 0);
     saveStation(f, 2);
     f.tree->closeProject();
+    QVERIFY(!QFileInfo::exists(lock));
+
+    failOpening();
+    if (QTest::currentTestFailed())
+        return;
+    RunFixture other;
     QVERIFY(!QFileInfo::exists(lock));
 }
 
