@@ -58,7 +58,8 @@ void DataModel_Index::recoverInterruptedChange()
     case ProjectJournal::Recovery::Failed:
         OperatorPrompt::warning(nullptr, tr("提示"),
                                 tr("上次保存数据或修改点线号时程序被中断，工程文件夹无法完全恢复：\n%1\n"
-                                   "恢复之前不能保存数据或修改点线号，请关闭占用工程文件夹的程序后重新打开工程。")
+                                   "恢复之前不能保存数据或修改点线号。可能是工程所在的介质或网络共享出错，"
+                                   "或有程序占用工程文件夹：等介质恢复正常（或关闭那个程序）后，下次保存或修改时会再恢复。")
                                     .arg(error));
         break;
     case ProjectJournal::Recovery::Damaged:
