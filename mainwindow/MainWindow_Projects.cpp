@@ -59,8 +59,11 @@ bool MainWindow::openProjectStore(const QString &path, MissingProjectFile missin
     auto *store = new LibHORM;
     const bool mayOpen = missing == MissingProjectFile::Create || QFileInfo(path).isFile();
     if (!mayOpen || !store->openSqlite(path)) {
+        const QString medium = store->openFailure();
         delete store;
-        OperatorPrompt::critical(nullptr, tr("出错"), tr("工程文件打开失败！\n%1").arg(path));
+        OperatorPrompt::critical(nullptr, tr("出错"),
+                                 tr("工程文件打开失败！\n%1").arg(path)
+                                     + (medium.isEmpty() ? QString() : '\n' + DataModel_Index::mediumErrorText(medium)));
         return false;
     }
     projectFilePath = path;

@@ -58,11 +58,11 @@ QString DataModel_Index::stationFolder(int lineNum, double stationNum) const
 }
 
 bool DataModel_Index::writeStationConfigFile(int machineId, const QString &projectName, const SampleInfo &recording,
-                                             const GPSPosition &position, int sampleDataNum)
+                                             const GPSPosition &position, int sampleDataNum, QString *error)
 {
     const QString folder = stationFolder(recording.LineNum, recording.StationNum);
     if (!QDir().mkpath(folder))
         return false;
     const StationConfigRow::StationFields station{machineId, projectName, position};
-    return StationConfigFile::append(folder + QStringLiteral("/config.ini"), station, recording, sampleDataNum);
+    return StationConfigFile::append(folder + QStringLiteral("/config.ini"), station, recording, sampleDataNum, error);
 }

@@ -49,6 +49,9 @@ public:
     // Empty while no project directory is set.
     QString getProjectConfigFilePath();
 
+    // What the operator is told of a read or write of the project file that failed while it was
+    // opened: the system's error, and to try again once the medium answers.
+    static QString mediumErrorText(const QString &error);
     // Opens the project of the store into the tree. On success the tree owns the store and holds
     // the project's lock until closeProject; on failure (another program holds the project, no
     // table, a database that is no project, a project already open) it keeps nothing and the
@@ -78,9 +81,10 @@ public:
     // The station folder of a line and station number in the open project's data folder.
     QString stationFolder(int lineNum, double stationNum) const;
     // Appends the recording's row to its station's "config.ini" as row sampleDataNum; false when
-    // the folders or the file cannot be made, or the file's next row has another number.
+    // the folders or the file cannot be made, read or written (error: the system's error), or the
+    // file's next row has another number.
     bool writeStationConfigFile(int machineId, const QString &projectName, const SampleInfo &recording,
-                                const GPSPosition &position, int sampleDataNum);
+                                const GPSPosition &position, int sampleDataNum, QString *error = nullptr);
 
     // The station task text that starts a run on the instrument.
     QByteArray getStationConfigText(const StationSampleInfo &station, bool online, int existingGroups);
@@ -192,7 +196,7 @@ private:
     static QString inUseText();
     void refuseUnreadable(const QString &reason);
     bool openTables();
-    bool hasTable(const QString &table) const;
+    bool readTableNames(QStringList *tables);
     bool isNewProjectDatabase() const;
     bool readProjectHeader(ProjectConfig &config);
     bool createProjectRow(ProjectConfig &config);
@@ -200,6 +204,8 @@ private:
     void refuseDatabase(const QString &reason) const;
     void recoverUnderLock();
     void recoverInterruptedChange();
+    QString settleLeftChange();
+    QString changeRefusal();
     bool fillTreeReadably();
     bool refusedForReadFailure();
     void emitLastLineStation();
@@ -213,6 +219,9 @@ private:
     bool takeIdentity();
     bool identityTaken();
     bool checkProjectFileAtPlace(QString *reason);
+    QString placeRefusal() const;
+    QString mediumSaveText(const QString &error) const;
+    QString unlockableSaveText(const QString &error) const;
     QString inUseSaveText() const;
     QString mediumLostText() const;
     QString otherFileText(const QString &there) const;

@@ -229,11 +229,11 @@ void DataModel_Index::reCalcStationImpedanceData()
 // writes the curves back here once all have come back.
 void DataModel_Index::startStationRecalculation(int line, double station)
 {
-    if (!readOnlyReason.isEmpty()) {
-        OperatorPrompt::warning(nullptr, tr("提示"), readOnlyReason);
+    QString refusal = changeRefusal();
+    if (!refusal.isEmpty()) {
+        OperatorPrompt::warning(nullptr, tr("提示"), refusal);
         return;
     }
-    QString refusal;
     const quint64 operation = operations.begin(StationOperations::Calculation, line, station, &refusal);
     if (!operation) {
         emit snackMessage(refusal);

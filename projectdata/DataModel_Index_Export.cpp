@@ -66,6 +66,12 @@ bool DataModel_Index::getStationFloatData(int lineRow, int stationRow)
         return false;
     const double stationNum = station.object->getStationNum();
     const QString where = tr("线%1点%2").arg(lineName).arg(StationNumberText::text(stationNum));
+    // A project that can only be viewed is exported as it is; one that can be written is settled first.
+    const QString unsettled = readOnlyReason.isEmpty() ? settleLeftChange() : QString();
+    if (!unsettled.isEmpty()) {
+        OperatorPrompt::warning(nullptr, tr("提示"), tr("%1无法导出浮点数据！\n%2").arg(where, unsettled));
+        return false;
+    }
     const QString folder = ProjectFolder::exportFolderPath(projectDir);
     if (!makeDirIfMissing(folder)) {
         OperatorPrompt::warning(nullptr, tr("提示"),

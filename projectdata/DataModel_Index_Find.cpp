@@ -38,9 +38,12 @@ StoredRecordingReader DataModel_Index::storedRecordingReader()
     return reader;
 }
 
-// The entities are walked here, in memory; only the files are read on the pool.
+// The entities are walked here, in memory; only the files are read on the pool. The read-back
+// matches against the project as the database has it: a change left unsettled is settled first,
+// or, when it cannot be now, refuses the read-back's first save.
 void DataModel_Index::buildStoredRecordingIndex(std::function<void(const StoredRecordingIndex &)> done)
 {
+    changeRefusal();
     const StoredRecordingReader reader = storedRecordingReader();
     const quint64 generation = projectGeneration;
     taskPool.start([this, reader, generation, done]() {

@@ -7,6 +7,8 @@
 #include "shell/OperatorPrompt.h"
 #include "store/LibHORM.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
@@ -56,7 +58,8 @@ void DataModel_Index::recoverInterruptedChange()
     case ProjectJournal::Recovery::Failed:
         OperatorPrompt::warning(nullptr, tr("提示"),
                                 tr("上次保存数据或修改点线号时程序被中断，工程文件夹无法完全恢复：\n%1\n"
-                                   "恢复之前不能保存数据或修改点线号，请关闭占用工程文件夹的程序后重新打开工程。")
+                                   "恢复之前不能保存数据或修改点线号。可能是工程所在的介质或网络共享出错，"
+                                   "或有程序占用工程文件夹：等介质恢复正常（或关闭那个程序）后，下次保存或修改时会再恢复。")
                                     .arg(error));
         break;
     case ProjectJournal::Recovery::Damaged:
@@ -66,6 +69,28 @@ void DataModel_Index::recoverInterruptedChange()
     case ProjectJournal::Recovery::Committed:
         break;
     }
+}
+
+// A change the disk failed, whose undo failed as well, left its record: every change settles it
+// before it looks at the folders, so that it plans on the project as the database has it. Only
+// the project opened is put back: a record found while another file stands at its place waits.
+QString DataModel_Index::settleLeftChange()
+{
+    if (!QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
+        return QString();
+    if (!projectIdentity.isFileAt(store->database()->databaseName()))
+        return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
+                  "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
+            .arg(QDir::toNativeSeparators(projectDir));
+    QString error;
+    return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+}
+
+// Why the open project cannot be changed now: its place cannot be written, or a change left
+// unsettled cannot be settled. Empty when it can.
+QString DataModel_Index::changeRefusal()
+{
+    return readOnlyReason.isEmpty() ? settleLeftChange() : readOnlyReason;
 }
 
 // Records the planned moves and rewrites of a rename whose database change is the row's new number.

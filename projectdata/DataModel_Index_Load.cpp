@@ -6,6 +6,7 @@
 #include "projectdata/ProjectJournal.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
+#include "store/DatabaseFile.h"
 #include "store/LibHORM.h"
 
 #include <QDir>
@@ -90,23 +91,28 @@ bool DataModel_Index::loadProject(LibHORM *newStore)
 }
 
 // A file that SQLite finds damaged is refused before anything is written into it: no table is
-// made or upgraded, no interrupted change undone.
+// made or upgraded, no interrupted change undone. Damaged only when the check read the file whole
+// and its bytes are no sound database: a read the medium failed on the way says nothing of it.
 bool DataModel_Index::passesQuickCheck()
 {
     QSqlQuery query(*store->database());
     QStringList problems;
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-        problems << query.lastError().text();
-    while (query.next()) {
+    const bool ran = query.exec(QStringLiteral("PRAGMA quick_check"));
+    while (ran && query.next()) {
         const QString row = query.value(0).toString();
         if (row != QLatin1String("ok"))
             problems << row;
     }
-    if (query.lastError().isValid() && problems.isEmpty())
-        problems << query.lastError().text();
-    if (problems.isEmpty())
+    const QString failure = query.lastError().isValid() ? query.lastError().text() : QString();
+    if (problems.isEmpty() && failure.isEmpty())
         return true;
-    refuseUnreadable(hotJournalLeft() ? cutOffOnReadOnlyMedium() : damagedFileText(problems.first()));
+    const QString medium = store->mediumError();
+    const bool damaged = medium.isEmpty() && (failure.isEmpty() || DatabaseFile::saysUnsound(*store->database()));
+    if (hotJournalLeft())
+        refuseUnreadable(cutOffOnReadOnlyMedium());
+    else
+        refuseUnreadable(damaged ? damagedFileText(failure.isEmpty() ? problems.first() : failure)
+                                 : mediumErrorText(medium.isEmpty() ? failure : medium));
     return false;
 }
 
@@ -115,10 +121,26 @@ QString DataModel_Index::damagedFileText(const QString &cause)
     return tr("工程文件已损坏，无法读取（%1）。请用备份的工程文件替换它。").arg(cause.trimmed());
 }
 
+// A read or write that failed while the project was opened: the file may well be sound.
+QString DataModel_Index::mediumErrorText(const QString &error)
+{
+    return tr("读写工程文件时出错（%1）：可能是工程所在的介质或网络共享没有正常应答，文件本身可能完好。\n"
+              "请检查介质或网络连接，等它恢复正常后再打开工程。")
+        .arg(error.trimmed());
+}
+
 // A file a database tool holds (reading it, compacting or restoring it) is sound: the operator is
-// told which program to close, and nothing is waited out, written or called damaged.
+// told which program to close, and nothing is waited out, written or called damaged. A file system
+// that cannot lock files (SQLite says "database is locked" there too) is told as such.
 bool DataModel_Index::notInUse()
 {
+    const QString refused = store->lockRefusal();
+    if (!refused.isEmpty()) {
+        refuseDatabase(tr("工程所在的位置（%1）不能给文件加锁（%2），例如挂载时没有启用文件锁的网络共享："
+                          "工程在那里不能安全地读写，并没有别的程序在使用它。\n请把工程文件夹复制到本机硬盘上再打开。")
+                           .arg(QDir::toNativeSeparators(projectDir), refused));
+        return false;
+    }
     if (!store->inUseByAnother())
         return true;
     refuseDatabase(inUseText());
@@ -269,14 +291,25 @@ QString DataModel_Index::writeRefusal() const
 // has just made; any other file is left untouched.
 bool DataModel_Index::openTables()
 {
-    if (!hasTable(tableOf(entityClasses.first())) && !isNewProjectDatabase()) {
+    QStringList tables;
+    if (!readTableNames(&tables))
+        return false;
+    if (!tables.contains(tableOf(entityClasses.first())) && !isNewProjectDatabase()) {
         refuseUnreadable(hotJournalLeft() ? cutOffOnReadOnlyMedium() : tr("它不是工程数据库，或已损坏。"));
         return false;
     }
     for (const QMetaObject *meta : entityClasses)
         store->createTable(meta);
+    // A table whose columns could not be read was neither upgraded nor known to lack any.
+    const QString medium = store->mediumError();
+    if (!medium.isEmpty()) {
+        refuseDatabase(mediumErrorText(medium));
+        return false;
+    }
+    if (!readTableNames(&tables))
+        return false;
     for (const QMetaObject *meta : entityClasses) {
-        if (!hasTable(tableOf(meta))) {
+        if (!tables.contains(tableOf(meta))) {
             refuseDatabase(tr("工程数据表无法建立。"));
             return false;
         }
@@ -284,9 +317,20 @@ bool DataModel_Index::openTables()
     return true;
 }
 
-bool DataModel_Index::hasTable(const QString &table) const
+// The tables the file holds; false, with the operator told, when they could not be read.
+bool DataModel_Index::readTableNames(QStringList *tables)
 {
-    return store->database()->tables().contains(table);
+    QSqlQuery query(*store->database());
+    tables->clear();
+    if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        while (query.next())
+            *tables << query.value(0).toString();
+    }
+    if (!query.lastError().isValid())
+        return true;
+    const QString medium = store->mediumError();
+    refuseUnreadable(mediumErrorText(medium.isEmpty() ? query.lastError().text() : medium));
+    return false;
 }
 
 bool DataModel_Index::isNewProjectDatabase() const
@@ -360,13 +404,15 @@ bool DataModel_Index::fillTreeReadably()
     return !refusedForReadFailure();
 }
 
-// True, with the operator told, when a collection could not read its rows.
+// True, with the operator told, when a collection could not read its rows: the file passed its
+// check just before, so that is no damage.
 bool DataModel_Index::refusedForReadFailure()
 {
-    const QString failure = store->takeReadFailure();
+    QString medium;
+    const QString failure = store->takeReadFailure(&medium);
     if (failure.isEmpty())
         return false;
-    refuseUnreadable(damagedFileText(failure));
+    refuseUnreadable(mediumErrorText(medium.isEmpty() ? failure : medium));
     return true;
 }
 
@@ -376,17 +422,22 @@ void DataModel_Index::emitLastLineStation()
         emit signalLoadLastLineStationNum(openedLastLine, openedLastStation);
 }
 
+// A read that failed while the project is open is told as such, never as damage: only the check
+// of the whole file at the opening says that.
 void DataModel_Index::reportReadFailure()
 {
     if (!store)
         return;
-    const QString failure = store->takeReadFailure();
+    QString medium;
+    const QString failure = store->takeReadFailure(&medium);
     if (failure.isEmpty())
         return;
+    const QString file = QDir::toNativeSeparators(store->database()->databaseName());
     const QString text = store->inUseByAnother()
-                             ? tr("工程文件%1正被另一个程序使用，暂时无法读取，文件本身没有损坏。\n请关闭那个程序。")
-                                   .arg(QDir::toNativeSeparators(store->database()->databaseName()))
-                             : damagedFileText(failure);
+                             ? tr("工程文件%1正被另一个程序使用，暂时无法读取，文件本身没有损坏。\n请关闭那个程序。").arg(file)
+                             : tr("读取工程文件%1时出错（%2）：可能是工程所在的介质或网络共享没有正常应答，文件本身可能完好。\n"
+                                  "请等它恢复正常后再试；若一直如此，请关闭工程后重新打开。")
+                                   .arg(file, medium.isEmpty() ? failure : medium);
     OperatorPrompt::warning(nullptr, tr("提示"), text);
 }
 

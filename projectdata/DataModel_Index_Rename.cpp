@@ -71,9 +71,10 @@ void DataModel_Index::openRenameEditor()
     if (!clickedItem)
         return;
     // Refused before a number is asked for.
-    if (!readOnlyReason.isEmpty()) {
+    const QString refusal = changeRefusal();
+    if (!refusal.isEmpty()) {
         clickedItem = nullptr;
-        refuseRename(nullptr, QString(), tr("提醒"), readOnlyReason);
+        refuseRename(nullptr, QString(), tr("提醒"), refusal);
         return;
     }
     const bool station = selectedStationRow >= 0;
@@ -120,8 +121,9 @@ bool DataModel_Index::renameLineOrStation(double newNumber)
     Data_Line *line = selectedLine(&item);
     if (!line)
         return false;
-    if (!readOnlyReason.isEmpty())
-        return refuseRename(nullptr, QString(), tr("提醒"), readOnlyReason);
+    const QString refusal = changeRefusal();
+    if (!refusal.isEmpty())
+        return refuseRename(nullptr, QString(), tr("提醒"), refusal);
     if (!qIsFinite(newNumber) || newNumber < minimumNumber || newNumber > maximumNumber)
         return refuseRename(nullptr, QString(), tr("提醒"),
                             tr("编号须在%1到%2之间！").arg(minimumNumber).arg(maximumNumber));
@@ -281,11 +283,11 @@ bool DataModel_Index::convertLineDirectionYToX(int lineRow)
     HORM_Collection<Data_Station> *stations = stationsOfLine(lineRow, &lineName);
     if (!stations)
         return false;
-    if (!readOnlyReason.isEmpty()) {
-        OperatorPrompt::information(nullptr, tr("提示"), readOnlyReason);
+    QString refusal = changeRefusal();
+    if (!refusal.isEmpty()) {
+        OperatorPrompt::information(nullptr, tr("提示"), refusal);
         return false;
     }
-    QString refusal;
     const StationOperations::Guard running(operations, operations.beginLine(StationOperations::Conversion, lineName, &refusal));
     if (!refusal.isEmpty()) {
         OperatorPrompt::information(nullptr, tr("提示"), refusal);

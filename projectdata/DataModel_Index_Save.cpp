@@ -41,15 +41,24 @@ QStringList storedNumbers(HORM_Collection<Data_SampleData> *recordings, const Da
     return numbers;
 }
 
+// A station file the medium failed to read or write.
+QString fileMediumText(const QString &path, const QString &error)
+{
+    return DataModel_Index::tr("%1读写出错（%2）：可能是工程所在的介质或网络共享没有正常应答，请等它恢复正常后再点“保存”。")
+        .arg(QDir::toNativeSeparators(path), error);
+}
+
 // Why the row numbered `number` cannot be added to the station's "config.ini": another row
-// carries that number already. Empty when it can be added without touching the rows there.
+// carries that number already, or the file could not be read. Empty when it can be added without
+// touching the rows there.
 QString configRowRefusal(const QString &path, const QStringList &stored, int number)
 {
     QList<QStringList> rows;
     if (!QFileInfo::exists(path))
         return QString();
-    if (!StationConfigFile::recordingRows(path, rows))
-        return DataModel_Index::tr("无法读取%1").arg(path);
+    QString error;
+    if (!StationConfigFile::recordingRows(path, rows, &error))
+        return fileMediumText(path, error);
     QStringList inFile;
     for (const QStringList &cells : qAsConst(rows))
         inFile << cells.first();
@@ -104,6 +113,9 @@ bool DataModel_Index::saveStationTempSampleData(StationSampleInfo &record, Stati
 {
     if (!checkSaveable(record, reason) || !checkProjectFileAtPlace(reason))
         return false;
+    const QString unsettled = settleLeftChange();
+    if (!unsettled.isEmpty())
+        return refuse(reason, unsettled);
     if (tempSampleList.isEmpty()) {
         clearTempSampleData();
         return refuse(reason, tr("没有需要保存的采样数据"));
@@ -192,17 +204,21 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     return refuseSave(reason, held ? inUseSaveText() : tr("保存失败，临时数据已保留：%1").arg(failure));
 }
 
-// A save cut off because the project's medium went away (a USB stick pulled) or can no longer be
-// written, or read back, says so, whatever step met it first and in whatever words; always false.
-// The advice is one the save choice allows: the run stays to be saved again.
+// A save cut off because the project's medium went away (a USB stick pulled), can no longer be
+// written, or failed a read or write, says so, whatever step met it first and in whatever words;
+// always false. The advice is one the save choice allows: the run stays to be saved again, after
+// the database is opened again.
 bool DataModel_Index::refuseSave(QString *reason, const QString &failure)
 {
     // The tree read again after a failed change: a project that cannot be read is not there to save into.
-    const bool readable = store->takeReadFailure().isEmpty();
-    if (readable && mediumWritable())
+    QString readMedium;
+    const bool readable = store->takeReadFailure(&readMedium).isEmpty();
+    const QString medium = readMedium.isEmpty() ? store->mediumError() : readMedium;
+    const bool writable = mediumWritable();
+    if (writable && readable && medium.isEmpty())
         return refuse(reason, failure);
     mediumLost = true;
-    return refuse(reason, mediumLostText());
+    return refuse(reason, writable && !medium.isEmpty() ? mediumSaveText(medium) : mediumLostText());
 }
 
 // The project's folder and database are there and a file can be made beside them, or the disk is
@@ -230,11 +246,45 @@ bool DataModel_Index::checkProjectFileAtPlace(QString *reason)
         mediumLost = true;
     if (mediumLost)
         return reattachMedium(reason);
-    bool inUse = store->inUseByAnother();
-    const QString there = inUse ? QString() : projectIdentity.differenceAt(store->database()->databaseName(), &inUse);
-    if (inUse)
+    const QString refused = store->lockRefusal();
+    if (!refused.isEmpty())
+        return refuse(reason, unlockableSaveText(refused));
+    if (store->inUseByAnother())
         return refuse(reason, inUseSaveText());
-    return there.isEmpty() || refuse(reason, otherFileText(there));
+    const QString refusal = placeRefusal();
+    return refusal.isEmpty() || refuse(reason, refusal);
+}
+
+// Why a save cannot go into the file at the project's place; empty when it is the project opened.
+// A file that could not be read there is not known to be another: the medium is told.
+QString DataModel_Index::placeRefusal() const
+{
+    ProjectIdentity::Access access = ProjectIdentity::Access::Read;
+    const QString there = projectIdentity.differenceAt(store->database()->databaseName(), &access);
+    switch (access) {
+    case ProjectIdentity::Access::InUse:
+        return inUseSaveText();
+    case ProjectIdentity::Access::MediumError:
+        return mediumSaveText(there);
+    case ProjectIdentity::Access::Read:
+        break;
+    }
+    return there.isEmpty() ? QString() : otherFileText(there);
+}
+
+QString DataModel_Index::mediumSaveText(const QString &error) const
+{
+    return tr("工程文件%1读写出错（%2）：工程所在的介质或网络共享没有正常应答。数据没有保存，临时数据已保留。\n"
+              "请等它恢复正常后再点“保存”。")
+        .arg(QDir::toNativeSeparators(store->database()->databaseName()), error);
+}
+
+QString DataModel_Index::unlockableSaveText(const QString &error) const
+{
+    return tr("工程所在的位置（%1）现在不能给文件加锁（%2）：数据没有保存，临时数据已保留。\n"
+              "请等网络共享恢复正常后再点“保存”；若一直如此，请把工程文件夹复制到本机硬盘上，在那里打开工程，"
+              "再用“数据导出”从仪器读回本站。")
+        .arg(QDir::toNativeSeparators(projectDir), error);
 }
 
 QString DataModel_Index::inUseSaveText() const
@@ -254,13 +304,9 @@ bool DataModel_Index::reattachMedium(QString *reason)
     // A folder without the database is a medium of its own, said below.
     if (!QFileInfo(projectDir).isDir() || (QFileInfo::exists(database) && !mediumWritable()))
         return refuse(reason, mediumLostText());
-    bool inUse = false;
-    const QString there = projectIdentity.differenceAt(database, &inUse);
-    if (inUse)
-        return refuse(reason, inUseSaveText());
-    if (!there.isEmpty())
-        return refuse(reason, otherFileText(there));
-    QString refusal;
+    QString refusal = placeRefusal();
+    if (!refusal.isEmpty())
+        return refuse(reason, refusal);
     const ProjectLock::Result locked = projectLock.acquire(database, &refusal);
     if (locked == ProjectLock::Result::Held)
         return refuse(reason, tr("%1\n数据没有保存，临时数据已保留；那个程序关闭工程后，请再点“保存”。").arg(refusal));
@@ -455,9 +501,12 @@ bool DataModel_Index::saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collec
         return false;
     stationItem->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("%1Hz").arg(info.ctrlParam.SampleRate))));
     const GPSPosition position{record.GPS_Latitude, record.GPS_Longtitude, record.GPS_Elevation};
-    if (!writeStationConfigFile(record.MachineID, record.ProjectName, info, position, recording->getSampleDataNum())) {
+    QString error;
+    if (!writeStationConfigFile(record.MachineID, record.ProjectName, info, position, recording->getSampleDataNum(),
+                                &error)) {
         const QString config = configFileOf(stationFolder(record.LineNum, info.StationNum));
-        *failure = DiskSpace::withReason(tr("无法写入%1").arg(config), config);
+        *failure = error.isEmpty() ? DiskSpace::withReason(tr("无法写入%1").arg(config), config)
+                                   : fileMediumText(config, DiskSpace::withReason(error, config));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "projectdata/ProjectIdentity.h"
 
+#include "store/DatabaseFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -30,12 +32,6 @@ quint16 low(quint32 mark)
     return quint16(mark & 0xffff);
 }
 
-// SQLite's "database is locked": another connection holds the file.
-bool isBusy(const QSqlError &error)
-{
-    return error.nativeErrorCode() == QLatin1String("5");
-}
-
 // The database header's user version, false when the file cannot be read as a database.
 bool readMark(QSqlDatabase &db, quint32 *mark, QSqlError *error = nullptr)
 {
@@ -47,6 +43,23 @@ bool readMark(QSqlDatabase &db, quint32 *mark, QSqlError *error = nullptr)
     }
     *mark = quint32(query.value(0).toInt());
     return true;
+}
+
+// Why the file could not be read through the connection: the medium's error (a file that is
+// not known to be another), another program's lock, or bytes that are no project database.
+QString unreadable(const QSqlDatabase &db, const QSqlError &error, const QString &file, ProjectIdentity::Access *access)
+{
+    const QString refused = DatabaseFile::lockRefusal(db);
+    const QString medium = refused.isEmpty() ? DatabaseFile::mediumError(db) : refused;
+    if (!medium.isEmpty()) {
+        *access = ProjectIdentity::Access::MediumError;
+        return medium;
+    }
+    if (DatabaseFile::saysBusy(db)) {
+        *access = ProjectIdentity::Access::InUse;
+        return text("那里的%1正被另一个程序使用，无法读取。").arg(file);
+    }
+    return text("那里的%1不是工程数据库（%2）。").arg(file, error.text());
 }
 
 // Device and inode of the file at path; false when there is none (or the system gives none).
@@ -139,30 +152,26 @@ bool ProjectIdentity::isFileAt(const QString &path) const
     return device == 0 && inode == 0 && QFileInfo::exists(path);
 }
 
-QString ProjectIdentity::differenceAt(const QString &path, bool *inUse) const
+QString ProjectIdentity::differenceAt(const QString &path, Access *access) const
 {
+    *access = Access::Read;
     const QString file = QFileInfo(path).fileName();
     // Opening a connection would make the file.
     if (!QFileInfo::exists(path))
         return text("那里没有工程文件%1。").arg(file);
     Probe probe(path);
     QSqlDatabase db = probe.database();
+    if (!db.isOpen())
+        return unreadable(db, db.lastError(), file, access);
     quint32 mark = 0;
     QSqlError error;
     QSqlQuery row(db);
     if (!readMark(db, &mark, &error)
-        || !row.exec(QStringLiteral("SELECT ID, ProjectId, ProjectName FROM Data_Project LIMIT 1"))) {
-        if (!error.isValid())
-            error = row.lastError();
-        if (isBusy(error)) {
-            if (inUse)
-                *inUse = true;
-            return text("那里的%1正被另一个程序使用，无法读取。").arg(file);
-        }
-        return text("那里的%1不是工程数据库（%2）。").arg(file, error.text());
-    }
+        || !row.exec(QStringLiteral("SELECT ID, ProjectId, ProjectName FROM Data_Project LIMIT 1")))
+        return unreadable(db, error.isValid() ? error : row.lastError(), file, access);
     if (!row.next())
-        return text("那里的%1中没有工程信息。").arg(file);
+        return row.lastError().isValid() ? unreadable(db, row.lastError(), file, access)
+                                         : text("那里的%1中没有工程信息。").arg(file);
     if (row.value(1).toString() != projectId)
         return text("那里是另一个工程（编号%1，名称%2），打开的工程编号是%3。")
             .arg(row.value(1).toString(), row.value(2).toString(), projectId);

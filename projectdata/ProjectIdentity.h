@@ -25,11 +25,14 @@ public:
     void confirm();
     // The file at path is the very file opened (not another one put at its place since).
     bool isFileAt(const QString &path) const;
+    // What kept the file at path from being read: nothing, another program holding it, or the
+    // medium (a read or an opening that failed, a file system that cannot lock).
+    enum class Access { Read, InUse, MediumError };
     // Empty when the file at path is the project opened; otherwise what is there, in the
-    // operator's words. Read through a connection of its own: the project's connection may keep
-    // pages of a file copied over in place. inUse is set when another program holds the file so
-    // that it cannot be read.
-    QString differenceAt(const QString &path, bool *inUse = nullptr) const;
+    // operator's words, or, after an error of the medium, the system's error: such a file is not
+    // known to be another. Read through a connection of its own: the project's connection may keep
+    // pages of a file copied over in place.
+    QString differenceAt(const QString &path, Access *access) const;
 
 private:
     quint16 freshMark(quint16 avoid = 0) const;

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+
 // The record is text, one entry a line, its fields separated by tabs and percent-encoded. The
 // first line is the commit check, the second the scope (the line or station folders the change is
 // about); paths are relative to the project folder and lie in the scope:
@@ -232,21 +234,30 @@ void ProjectJournal::step(const char *name)
         stepHook(name);
 }
 
-bool ProjectJournal::begin(QSqlDatabase &db, const Commit &commit, const QStringList &scope, QString *error)
+bool ProjectJournal::settle(const QString &projectDir, QSqlDatabase &db, QString *error)
 {
-    if (projectDir.isEmpty())
-        return fail(error, text("没有打开的工程"));
     QString why;
     switch (recover(projectDir, db, &why)) {
     case Recovery::Nothing:
     case Recovery::Committed:
     case Recovery::Undone:
-        break;
+        return true;
     case Recovery::Failed:
-        return fail(error, text("工程中有一次没有完成的保存或改名无法恢复：%1").arg(why));
+        return fail(error, text("工程中有一次没有完成的保存或改名，它改动的文件无法恢复：\n%1\n"
+                                "可能是工程所在的介质或网络共享出错，请等它恢复正常后再试。")
+                               .arg(why));
     case Recovery::Damaged:
-        return fail(error, text("工程中有一次被中断的保存或改名无法恢复：%1\n请重新打开工程，按提示把它移开。").arg(why));
+        break;
     }
+    return fail(error, text("工程中有一次被中断的保存或改名无法恢复：%1\n请重新打开工程，按提示把它移开。").arg(why));
+}
+
+bool ProjectJournal::begin(QSqlDatabase &db, const Commit &commit, const QStringList &scope, QString *error)
+{
+    if (projectDir.isEmpty())
+        return fail(error, text("没有打开的工程"));
+    if (!settle(projectDir, db, error))
+        return false;
     if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(error, text("无法写入%1：%2").arg(record.fileName(), record.errorString()));
     const QDir dir(projectDir);
@@ -459,16 +470,21 @@ bool ProjectJournal::undo(QString *error)
     QStringList failed;
     FlushQueue flushes;
     for (int i = entries.size() - 1; i >= 0; --i) {
-        if (!undoEntry(entries.at(i), flushes))
-            failed << absolute(entries.at(i).at(1));
+        // The system's error of the step that failed, when a call of the system failed.
+        errno = 0;
+        if (undoEntry(entries.at(i), flushes))
+            continue;
+        const int system = errno;
+        const QString path = absolute(entries.at(i).at(1));
+        failed << (system ? QStringLiteral("%1：%2").arg(path, qt_error_string(system)) : path);
     }
     // The files as they were must be on the disk before the record goes.
     if (!flushes.flush() && failed.isEmpty())
-        failed << projectDir;
+        failed << flushes.failure();
     if (!failed.isEmpty()) {
         record.close();
         active = false;
-        return fail(error, text("无法恢复：%1").arg(failed.join(QLatin1Char('\n'))));
+        return fail(error, failed.join(QLatin1Char('\n')));
     }
     removeRecord();
     return true;

@@ -37,9 +37,8 @@ public:
     static QString pathIn(const QString &projectDir);
 
     // Starts the record of a change within the scope's folders (line or station folders under the
-    // data folder). A record an earlier change left (its undo or its own removal failed on the
-    // disk) is settled first as an opening settles it; false when that cannot be done, or the new
-    // record cannot be written.
+    // data folder). A record an earlier change left is settled first; false when that cannot be
+    // done, or the new record cannot be written.
     bool begin(QSqlDatabase &db, const Commit &commit, const QStringList &scope, QString *error);
     // Each note is on the disk when it returns true; the caller makes the change only then.
     bool noteFolder(const QString &path);
@@ -56,6 +55,10 @@ public:
     // kept for the next opening of the project, when a step fails.
     bool undo(QString *error);
 
+    // Before a change: finishes or undoes the change a kept record names (its undo or its own
+    // removal failed on the disk), as an opening does; false, error saying why, when that cannot
+    // be done now.
+    static bool settle(const QString &projectDir, QSqlDatabase &db, QString *error);
     // Opening a project: finishes or undoes the change a kept record names. A damaged record is
     // kept untouched, error saying what is wrong with it.
     static Recovery recover(const QString &projectDir, QSqlDatabase &db, QString *error);

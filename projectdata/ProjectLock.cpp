@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 
 #include <vector>
 
@@ -24,8 +27,52 @@ int heldLocks = 0;
 // A lock file younger than this may still be being written by the program that made it.
 constexpr qint64 writingSeconds = 10;
 
+// How often a lock file being written is read again.
+constexpr unsigned long rereadMs = 50;
+
 // How long a take-over waits for another program's take-over of the same lock to end.
 constexpr int takeOverWaitMs = 10000;
+
+// The toolkit's lock file is five short lines; anything much longer is not one.
+constexpr qint64 lockFileLimit = 4096;
+
+// Who a lock file names, as the toolkit writes it: process id, application, host name, and the
+// machine's and the boot's unique ids, one a line.
+struct LockInfo
+{
+    qint64 pid = 0;
+    QString application;
+    QString host;
+    QByteArray machine;
+    QByteArray boot;
+};
+
+enum class LockRead { Whole, Incomplete, Unreadable };
+
+// A lock file is read whole or not at all: a read that fails says nothing of who holds it.
+LockRead readLockFile(const QString &path, LockInfo *info, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return LockRead::Unreadable;
+    }
+    const QByteArray bytes = file.read(lockFileLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return LockRead::Unreadable;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (bytes.size() > lockFileLimit || lines.size() < 6)
+        return LockRead::Incomplete;
+    bool ok = false;
+    info->pid = lines.at(0).toLongLong(&ok);
+    info->application = QString::fromUtf8(lines.at(1));
+    info->host = QString::fromUtf8(lines.at(2));
+    info->machine = lines.at(3);
+    info->boot = lines.at(4);
+    return ok && info->pid > 0 ? LockRead::Whole : LockRead::Incomplete;
+}
 
 bool isBeingWritten(const QString &path)
 {
@@ -33,71 +80,169 @@ bool isBeingWritten(const QString &path)
     return !modified.isValid() || qAbs(modified.secsTo(Clock::now())) < writingSeconds;
 }
 
-bool namesThisProcess(qint64 pid, const QString &host)
+// A lock file just made is empty until its maker has written who it is: two programs opening the
+// project at once, one finds the other's. It is read again until it is whole or no longer young.
+LockRead readWrittenLockFile(const QString &path, LockInfo *info, QString *error)
 {
-    return pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+    QElapsedTimer waited;
+    waited.start();
+    LockRead read = readLockFile(path, info, error);
+    while (read == LockRead::Incomplete && isBeingWritten(path) && waited.elapsed() < writingSeconds * 1000) {
+        QThread::msleep(rereadMs);
+        read = readLockFile(path, info, error);
+    }
+    return read;
 }
 
-// A lock no live program holds: one left empty or unreadable by a power cut or a pulled medium
-// and not being written just now, or one naming this very process while it holds no project
-// (a medium pulled and plugged back, a project folder copied while open).
-bool isAbandoned(QLockFile &lock, const QString &path)
+// This very process on this very computer since its last start: the machine's and the boot's
+// identity, not only the host name, which another computer may share.
+bool namesThisProcess(const LockInfo &info)
 {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return !isBeingWritten(path);
-    return namesThisProcess(pid, host) && heldLocks == 0;
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    return info.pid == QCoreApplication::applicationPid() && info.host == QSysInfo::machineHostName()
+           && !machine.isEmpty() && info.machine == machine && info.boot == QSysInfo::bootUniqueId();
 }
 
-// The lock file now at the lock's path is this process's own (or a copy of it): it is read again.
-bool isOwnLockFile(const QLockFile &lock)
+bool isOwnLockFile(const QString &path)
 {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return lock.getLockInfo(&pid, &host, &application) && namesThisProcess(pid, host);
+    LockInfo info;
+    QString error;
+    return readLockFile(path, &info, &error) == LockRead::Whole && namesThisProcess(info);
 }
 
-// QLockFile lets go of a lock only by deleting the file at its path. Once the medium went away,
-// the file there may be another program's: such a lock is kept here, never unlocked, until the
-// program ends (its file went with the medium).
-void keepUnreleased(std::unique_ptr<QLockFile> lock)
+// QLockFile lets go of a lock only by deleting the file at its path. A lock whose file could not be
+// read as this process's own (the medium went away, or errs) is kept here, locked: the file there
+// may be another program's. It is let go once its file reads as this process's own again.
+struct KeptLock
 {
-    static auto *unreleased = new std::vector<std::unique_ptr<QLockFile>>;
-    unreleased->push_back(std::move(lock));
+    QString path;
+    std::unique_ptr<QLockFile> lock;
+};
+
+std::vector<KeptLock> &unreleasedLocks()
+{
+    static auto *unreleased = new std::vector<KeptLock>;
+    return *unreleased;
 }
 
-QString heldText(QLockFile &lock, const QString &path)
+// An opening given up while the medium erred kept its lock: every later acquire lets such locks go
+// first, each once its file reads as this process's own again, or the lock would keep the project
+// from this program, and from every other, until this program ends.
+void releaseKeptLocks()
 {
-    const QString file = QDir::toNativeSeparators(path);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return text("工程正被另一个程序打开（锁文件%1正在写入）。\n请稍候再打开；若几秒钟后仍被拒绝，确认没有别的程序打开这个工程后，"
-                    "可删除锁文件%1。")
-            .arg(file);
+    auto &kept = unreleasedLocks();
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (isOwnLockFile(it->path))
+            it = kept.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString deletionAdvice(const QString &file)
+{
+    return text("确认没有别的程序打开这个工程后，可删除锁文件%1再打开。").arg(file);
+}
+
+QString unreadableText(const QString &file, const QString &error)
+{
+    return text("工程锁文件%1无法读取（%2），无法确认是否有别的程序（或另一台计算机）正打开这个工程。\n"
+                "请等工程所在的介质或网络共享恢复正常后再打开；")
+               .arg(file, error)
+           + deletionAdvice(file);
+}
+
+QString incompleteText(const QString &file)
+{
+    return text("工程锁文件%1内容不完整（可能是断电、拔出介质或网络共享出错时留下的），"
+                "无法确认是否有别的程序（或另一台计算机）正打开这个工程。\n")
+               .arg(file)
+           + deletionAdvice(file);
+}
+
+QString heldText(const LockInfo &info, const QString &file)
+{
     return text("工程正被计算机%1上的程序%2（进程号%3）打开，同一工程同时只能由一个程序打开。\n"
                 "请关闭那个程序后再打开；确认它已不在运行时，可删除锁文件%4。")
-        .arg(host, application)
-        .arg(pid)
+        .arg(info.host, info.application)
+        .arg(info.pid)
         .arg(file);
 }
 
-// Two programs may find the same abandoned lock at once (a slow medium, a descheduled process):
-// the check and the removal run under a second, short lock, as the toolkit's own stale-lock
-// removal does (same name, so the two exclude each other), and the new lock file is made before
-// that lock goes. The other program then finds the project held and reads who holds it.
-// Removed only when no program has it locked (Qt's lock files carry a file lock of their holder).
-bool takeOverAbandoned(QLockFile &lock, const QString &path, QString *refusal)
+// This program holds a project, and the lock file names this program: a project folder copied
+// while it was open, or the open project reached by another path.
+QString ownHeldText(const QString &file)
 {
+    return text("工程锁文件%1记的是本程序自己，而本程序已打开着一个工程（可能就是这个工程，经由另一路径打开）。\n"
+                "请先关闭已打开的工程；若这是打开时复制的工程文件夹，可删除锁文件%1后再打开。")
+        .arg(file);
+}
+
+QString undeletableOwnText(const QString &file)
+{
+    return text("工程锁文件%1是本程序先前留下的，但现在无法删除：工程所在的介质或网络共享可能暂时出错。\n"
+                "请等它恢复正常后再打开工程。")
+        .arg(file);
+}
+
+// Why a lock file that is there cannot be taken over or even looked at by the toolkit: it cannot
+// be read, or does not say who made it (the toolkit takes a file without a host name for one of
+// this computer). Empty when it reads whole.
+QString doubtAbout(const QString &path)
+{
+    LockInfo info;
+    QString error;
+    switch (readWrittenLockFile(path, &info, &error)) {
+    case LockRead::Unreadable:
+        return QFileInfo::exists(path) ? unreadableText(QDir::toNativeSeparators(path), error) : QString();
+    case LockRead::Incomplete:
+        return incompleteText(QDir::toNativeSeparators(path));
+    case LockRead::Whole:
+        break;
+    }
+    return QString();
+}
+
+// The toolkit took over what it could prove stale (a process of this computer that has ended, a
+// lock from before a restart). What is left is taken over only when it names this very process
+// while it holds no project: a lock it left when an opening or a medium failed. Anything else is
+// refused, saying why: Held when a program is named, Failed when none could be.
+// The decision runs under the toolkit's own second lock for stale-lock removal, so that another
+// program's take-over of the same file has ended, and its new lock file is whole, when it is read.
+ProjectLock::Result takeOverOwnLock(QLockFile &lock, const QString &path, QString *refusal)
+{
+    const QString file = QDir::toNativeSeparators(path);
     QLockFile guard(path + QStringLiteral(".rmlock"));
-    if (guard.tryLock(takeOverWaitMs) && isAbandoned(lock, path) && lock.removeStaleLockFile() && lock.tryLock(0))
-        return true;
-    *refusal = heldText(lock, path);
-    return false;
+    if (!guard.tryLock(takeOverWaitMs)) {
+        *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
+        return ProjectLock::Result::Failed;
+    }
+    if (!QFileInfo::exists(path) && lock.tryLock(0))
+        return ProjectLock::Result::Locked;
+    LockInfo info;
+    QString error;
+    switch (readWrittenLockFile(path, &info, &error)) {
+    case LockRead::Unreadable:
+        *refusal = unreadableText(file, error);
+        return ProjectLock::Result::Failed;
+    case LockRead::Incomplete:
+        *refusal = incompleteText(file);
+        return ProjectLock::Result::Failed;
+    case LockRead::Whole:
+        break;
+    }
+    if (!namesThisProcess(info)) {
+        *refusal = heldText(info, file);
+        return ProjectLock::Result::Held;
+    }
+    if (heldLocks > 0) {
+        *refusal = ownHeldText(file);
+        return ProjectLock::Result::Held;
+    }
+    if (lock.removeStaleLockFile() && lock.tryLock(0))
+        return ProjectLock::Result::Locked;
+    *refusal = undeletableOwnText(file);
+    return ProjectLock::Result::Failed;
 }
 
 } // namespace
@@ -118,26 +263,33 @@ ProjectLock::Result ProjectLock::acquire(const QString &databasePath, QString *r
 {
     release();
     const QString path = pathFor(databasePath);
+    releaseKeptLocks();
+    lockPath = path;
     auto candidate = std::make_unique<QLockFile>(path);
     // A project stays open for hours: only a dead holder makes the lock stale, never its age.
     candidate->setStaleLockTime(0);
-    if (candidate->tryLock(0)) {
+    const Result result = lockOrTell(*candidate, path, refusal);
+    if (result == Result::Locked) {
         lock = std::move(candidate);
         ++heldLocks;
-        return Result::Locked;
     }
+    return result;
+}
+
+ProjectLock::Result ProjectLock::lockOrTell(QLockFile &candidate, const QString &path, QString *refusal)
+{
     // A lock file on a medium nothing can write to stays there, live holder or not.
     const bool writableFolder = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-    switch (candidate->error()) {
+    if (writableFolder) {
+        *refusal = doubtAbout(path);
+        if (!refusal->isEmpty())
+            return Result::Failed;
+    }
+    if (candidate.tryLock(0))
+        return Result::Locked;
+    switch (candidate.error()) {
     case QLockFile::LockFailedError:
-        if (!writableFolder)
-            return Result::ReadOnly;
-        if (takeOverAbandoned(*candidate, path, refusal)) {
-            lock = std::move(candidate);
-            ++heldLocks;
-            return Result::Locked;
-        }
-        return Result::Held;
+        return writableFolder ? takeOverOwnLock(candidate, path, refusal) : Result::ReadOnly;
     case QLockFile::PermissionError:
         return Result::ReadOnly;
     case QLockFile::NoError:
@@ -161,8 +313,8 @@ void ProjectLock::release()
     if (!lock)
         return;
     --heldLocks;
-    if (isOwnLockFile(*lock))
+    if (isOwnLockFile(lockPath))
         lock.reset();
     else
-        keepUnreleased(std::move(lock));
+        unreleasedLocks().push_back({lockPath, std::move(lock)});
 }

@@ -8,9 +8,10 @@
 class QLockFile;
 
 // The project's advisory lock: a lock file beside the project database, held while one program
-// has the project open. A lock no live program holds is taken over: one left by a process of this
-// machine that no longer runs, an empty or unreadable one not being written just now, and one
-// naming this process while it holds no project.
+// has the project open. A lock is taken over only when its file, read whole, proves that no live
+// program holds it: one left by a process of this very computer (its machine and boot identity)
+// that no longer runs or ran before a restart, and one naming this process while it holds no
+// project. A lock file that cannot be read, or does not say who made it, is never taken over.
 class ProjectLock
 {
 public:
@@ -24,15 +25,20 @@ public:
     // Locked: this lock holds the project. Held: another program does, and refusal names it and
     // says when the lock file may be deleted.
     // ReadOnly: the folder cannot be written, so no lock file can be made or taken over there,
-    // and no program writes there either. Failed: refusal says why.
+    // and no program writes there either. Failed: refusal says why (the lock file could not be
+    // made, read, or told whose it is, and when it may be deleted).
     Result acquire(const QString &databasePath, QString *refusal);
     bool isLocked() const;
-    // Deletes the lock file only while it names this process: after the medium went away, the
-    // file at its path may be another program's lock.
+    // Deletes the lock file only while it reads as this process's own: after the medium went away,
+    // the file at its path may be another program's lock. A lock kept so is let go by a later
+    // acquire, once its file reads as this process's own again.
     void release();
 
 private:
+    Result lockOrTell(QLockFile &candidate, const QString &path, QString *refusal);
+
     std::unique_ptr<QLockFile> lock;
+    QString lockPath;
 };
 
 #endif // PROJECTLOCK_H

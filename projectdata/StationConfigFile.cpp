@@ -10,13 +10,23 @@ const QByteArray lineEnd("\r\n");
 constexpr int stationLine = 1;
 constexpr int firstRecordingLine = 3;
 
-// The file's lines without their ends; false when it cannot be read.
-bool readLines(const QString &path, QStringList &lines)
+bool failed(const QFile &file, QString *error)
+{
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+// The file's lines without their ends; false when it cannot be read whole.
+bool readLines(const QString &path, QStringList &lines, QString *error = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    lines = StationConfigFile::lines(ConfigIniCodec::decode(file.readAll()).text);
+        return failed(file, error);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(file, error);
+    lines = StationConfigFile::lines(ConfigIniCodec::decode(bytes).text);
     return true;
 }
 
@@ -76,12 +86,15 @@ QStringList lines(const QString &text)
 }
 
 bool append(const QString &path, const StationConfigRow::StationFields &station, const SampleInfo &recording,
-            int number)
+            int number, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        return false;
+        return failed(file, error);
     const QByteArray existing = file.readAll();
+    // A read that failed says nothing of the rows there: nothing is written after it.
+    if (file.error() != QFileDevice::NoError)
+        return failed(file, error);
     const ConfigIniCodec::Text decoded = ConfigIniCodec::decode(existing);
     const QStringList lines = StationConfigFile::lines(decoded.text);
     // Without its leading lines the new row would stand in the station row's place.
@@ -93,7 +106,7 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
     else if (!existing.endsWith('\n'))
         text = QString::fromLatin1(lineEnd);
     text += StationConfigRow::recordingRow(number, recording) + QString::fromLatin1(lineEnd);
-    return file.seek(file.size()) && writeAll(file, ConfigIniCodec::encode(text, decoded.gbk));
+    return (file.seek(file.size()) && writeAll(file, ConfigIniCodec::encode(text, decoded.gbk))) || failed(file, error);
 }
 
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingRowCells)
@@ -118,10 +131,10 @@ bool readRows(const QString &path, const QList<int> &numbers, QStringList &stati
     return true;
 }
 
-bool recordingRows(const QString &path, QList<QStringList> &rows)
+bool recordingRows(const QString &path, QList<QStringList> &rows, QString *error)
 {
     QStringList lines;
-    if (!readLines(path, lines))
+    if (!readLines(path, lines, error))
         return false;
     for (int i = firstRecordingLine; i < lines.size(); ++i) {
         const QStringList cells = StationConfigRow::tokens(lines.at(i));

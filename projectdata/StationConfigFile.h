@@ -17,13 +17,14 @@ QStringList lines(const QString &text);
 // Appends the recording's row as row number `number`, writing the three leading lines first when
 // the file is new or empty. Rows already there stay as they are, whatever their numbers; false,
 // and nothing written, when the file cannot be opened or a row of it carries the number already
-// (the new row could not be told from it); false as well when writing fails.
+// (the new row could not be told from it); false as well, nothing written, when reading fails, and
+// when writing fails. error: the system's error of a read or write that failed.
 bool append(const QString &path, const StationConfigRow::StationFields &station, const SampleInfo &recording,
-            int number);
+            int number, QString *error = nullptr);
 
 // The cells of the station row and of the row numbered `number` (the row at its position, or
 // else the first row carrying that number); an empty list for a row that is not there.
-// False when the file cannot be read.
+// False when the file cannot be read whole.
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingCells);
 // The same for each of the numbers, from one reading of the file: recordingCells gets one list per
 // number, in their order.
@@ -31,8 +32,8 @@ bool readRows(const QString &path, const QList<int> &numbers, QStringList &stati
               QList<QStringList> &recordingCells);
 
 // The cells of every recording row, in file order (blank lines left out). False when the file
-// cannot be read.
-bool recordingRows(const QString &path, QList<QStringList> &rows);
+// cannot be read whole, error saying why.
+bool recordingRows(const QString &path, QList<QStringList> &rows, QString *error = nullptr);
 
 } // namespace StationConfigFile
 

@@ -1,5 +1,7 @@
 #include "store/LibHORM.h"
 
+#include "store/DatabaseFile.h"
+
 #include <QMetaClassInfo>
 #include <QMetaProperty>
 #include <QSqlDatabase>
@@ -19,15 +21,6 @@
 namespace {
 
 std::atomic<bool> assertOnWrongThread{true};
-
-// The SQLite connection under a QSQLITE database, null for any other driver.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
 
 int propertyType(const QMetaObject *meta, const char *name)
 {
@@ -69,6 +62,7 @@ bool LibHORM::openDatabase(const QString &driverName, const QString &databaseNam
     db->setPort(port);
     if (!db->open(userName, password)) {
         qWarning() << "LibHORM: cannot open" << databaseName << ":" << db->lastError().text();
+        openMediumError = DatabaseFile::mediumError(*db);
         db.reset();
         QSqlDatabase::removeDatabase(databaseName);
         return false;
@@ -91,6 +85,7 @@ bool LibHORM::reopen()
     db->close();
     transactionBegun = false;
     failure.clear();
+    failureOfMedium.clear();
     if (db->open()) {
         setBusyTimeout(busyTimeoutMs);
         return true;
@@ -138,13 +133,18 @@ void LibHORM::setAssertOnWrongThread(bool enabled)
 
 void LibHORM::noteReadFailure(const QString &error)
 {
-    if (readFailure.isEmpty())
+    if (readFailure.isEmpty()) {
         readFailure = error;
+        readFailureOfMedium = mediumError();
+    }
     emit readFailed(error);
 }
 
-QString LibHORM::takeReadFailure()
+QString LibHORM::takeReadFailure(QString *mediumFailure)
 {
+    const QString medium = std::exchange(readFailureOfMedium, QString());
+    if (mediumFailure)
+        *mediumFailure = medium;
     return std::exchange(readFailure, QString());
 }
 
@@ -153,6 +153,7 @@ bool LibHORM::transaction()
     if (!checkCaller(this, "LibHORM::transaction"))
         return false;
     failure.clear();
+    failureOfMedium.clear();
     if (db->transaction()) {
         transactionBegun = true;
         return true;
@@ -192,7 +193,7 @@ bool LibHORM::transactionOpen() const
 {
     if (!checkCaller(this, "LibHORM::transactionOpen"))
         return false;
-    sqlite3 *handle = sqliteHandle(*db);
+    sqlite3 *handle = DatabaseFile::handle(*db);
     // Other drivers cannot tell: only the store's own record is known.
     return handle ? sqlite3_get_autocommit(handle) == 0 : transactionBegun;
 }
@@ -209,8 +210,10 @@ bool LibHORM::writeAllowed(const char *entryPoint) const
 
 void LibHORM::noteFailure(const QString &reason)
 {
-    if (failure.isEmpty())
-        failure = reason;
+    if (!failure.isEmpty())
+        return;
+    failure = reason;
+    failureOfMedium = DatabaseFile::mediumError(*db);
 }
 
 QString LibHORM::engineError() const
@@ -219,7 +222,7 @@ QString LibHORM::engineError() const
         return QString();
     if (!failure.isEmpty())
         return failure;
-    sqlite3 *handle = sqliteHandle(*db);
+    sqlite3 *handle = DatabaseFile::handle(*db);
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : db->lastError().text();
 }
 
@@ -275,14 +278,14 @@ bool LibHORM::isReadOnly() const
 {
     if (!checkCaller(this, "LibHORM::isReadOnly"))
         return false;
-    sqlite3 *handle = sqliteHandle(*db);
+    sqlite3 *handle = DatabaseFile::handle(*db);
     return handle && sqlite3_db_readonly(handle, "main") == 1;
 }
 
 void LibHORM::setBusyTimeout(int ms)
 {
     busyTimeoutMs = ms;
-    if (sqlite3 *handle = db ? sqliteHandle(*db) : nullptr)
+    if (sqlite3 *handle = db ? DatabaseFile::handle(*db) : nullptr)
         sqlite3_busy_timeout(handle, ms);
 }
 
@@ -292,7 +295,7 @@ bool LibHORM::inUseByAnother()
 {
     if (!checkCaller(this, "LibHORM::inUseByAnother"))
         return false;
-    sqlite3 *handle = sqliteHandle(*db);
+    sqlite3 *handle = DatabaseFile::handle(*db);
     if (!handle || sqlite3_get_autocommit(handle) == 0)
         return false;
     sqlite3_busy_timeout(handle, 0);
@@ -302,7 +305,20 @@ bool LibHORM::inUseByAnother()
     else if ((rc & 0xff) != SQLITE_BUSY)
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(handle, busyTimeoutMs);
-    return (rc & 0xff) == SQLITE_BUSY;
+    return (rc & 0xff) == SQLITE_BUSY && lockRefusal().isEmpty();
+}
+
+QString LibHORM::mediumError() const
+{
+    if (!checkCaller(this, "LibHORM::mediumError"))
+        return QString();
+    const QString now = DatabaseFile::mediumError(*db);
+    return now.isEmpty() ? failureOfMedium : now;
+}
+
+QString LibHORM::lockRefusal() const
+{
+    return checkCaller(this, "LibHORM::lockRefusal") ? DatabaseFile::lockRefusal(*db) : QString();
 }
 
 LibHORM::TableColumns LibHORM::probeTable(const QString &table) const

@@ -27,6 +27,9 @@ public:
     bool openDatabase(const QString &driverName, const QString &databaseName, const QString &hostName,
                       const QString &userName, const QString &password, int port);
     bool openSqlite(const QString &filePath);
+    // The medium's error (see DatabaseFile) that kept the last openDatabase from opening its file;
+    // empty when it failed for another reason, or opened it.
+    QString openFailure() const { return openMediumError; }
     // Opens the same file again, as after its medium was pulled and plugged back, when the old
     // handle reads and writes nothing any more.
     bool reopen();
@@ -70,13 +73,19 @@ public:
     int busyTimeout() const { return busyTimeoutMs; }
     // Another program holds a lock on the file that keeps this connection from writing it now (a
     // database tool reading or writing it). Asked at once, without waiting; false inside this
-    // connection's own transaction.
+    // connection's own transaction, and where the file system refuses every lock (lockRefusal).
     bool inUseByAnother();
+    // See DatabaseFile: an error of the medium met on this connection (or by the first failed
+    // write or commit of the current transaction), and a file system that refuses file locks;
+    // each the system's error, empty when there is none.
+    QString mediumError() const;
+    QString lockRefusal() const;
 
-    // A collection could not read its rows: the file is damaged or not what the classes expect.
-    // The first failure is kept until taken; readFailed tells of each.
+    // A collection could not read its rows: the medium failed a read, or the file is damaged or
+    // not what the classes expect. The first failure is kept until taken, with the medium's error
+    // when the medium failed (empty otherwise); readFailed tells of each.
     void noteReadFailure(const QString &error);
-    QString takeReadFailure();
+    QString takeReadFailure(QString *mediumFailure = nullptr);
 
     // True when the store exists, has an open connection and the caller runs on the thread that
     // opened it; logs the refusal otherwise. Every entry point of the store begins with it.
@@ -103,10 +112,13 @@ private:
     std::unique_ptr<QSqlDatabase> db;
     QThread *ownerThread = nullptr;
     QString readFailure;
+    QString readFailureOfMedium;
+    QString openMediumError;
     // A transaction begun by transaction() and not yet committed or rolled back through the store.
     bool transactionBegun = false;
-    // Why the first write or commit since transaction() failed.
+    // Why the first write or commit since transaction() failed, and the medium's error then.
     QString failure;
+    QString failureOfMedium;
     int busyTimeoutMs = 5000;
     QMap<QString, QString> keyNames;
     QMap<QString, QString> keyTypes;

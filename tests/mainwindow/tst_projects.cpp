@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "IoFaults.h"
 #include "ProjectBuilder.h"
 #include "ScriptedPrompt.h"
 #include "TreeClicks.h"
@@ -114,6 +115,7 @@ private slots:
     void titleNamesOnlyTheOpenProject();
     void unopenableFileIsDroppedAndReported_data();
     void unopenableFileIsDroppedAndReported();
+    void readsFailingWhileOpening();
     void closingTheProgram_data();
     void closingTheProgram();
     void tempFileLinksAreNotFollowed();
@@ -283,6 +285,37 @@ void TestProjects::unopenableFileIsDroppedAndReported()
     const QString good = makeProject(folder->path(), "good");
     window.openProject(good);
     QCOMPARE(opened.count(), 1);
+}
+
+// A sound project on a medium that fails one read while the window opens it, each read in turn:
+// the opening goes through, or one box tells an error of the medium (the file, the system's or
+// SQLite's words for it, and to try again once the medium answers), never damage, a backup or
+// another program; the next opening goes through.
+void TestProjects::readsFailingWhileOpening()
+{
+    const QString path = makeProject(folder->path(), "share");
+    for (int failAt = 1;; ++failAt) {
+        MainWindow window;
+        QSignalSpy opened(&window, &MainWindow::projOpened);
+        const int asked = prompt->count();
+        IoFaults::arm(QFileInfo(path).absolutePath(), failAt, IoFaults::Mode::Once, "read");
+        window.openProject(path);
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        if (opened.isEmpty()) {
+            QCOMPARE(prompt->count(), asked + 1);
+            const QString told = prompt->last().text;
+            QVERIFY2(told.contains(QDir::toNativeSeparators(path)) && told.contains("恢复正常")
+                         && (told.contains(qt_error_string(EIO)) || told.contains("disk I/O error")),
+                     qPrintable(where + ": " + told));
+            for (const char *untrue : {"已损坏", "备份", "另一个程序"})
+                QVERIFY2(!told.contains(QString::fromUtf8(untrue)), qPrintable(where + ": " + told));
+            window.openProject(path);
+            QVERIFY2(opened.count() == 1, where.constData());
+        }
+        if (reads < failAt)
+            break;
+    }
 }
 
 void TestProjects::closingTheProgram_data()

@@ -70,12 +70,14 @@ bool RunFixture::open()
     return reopen();
 }
 
-bool RunFixture::reopen()
+bool RunFixture::reopen(const std::function<void()> &beforeLoading)
 {
     tree->closeProject();
     auto store = std::make_unique<LibHORM>();
     store->openSqlite(projectDir() + "/proj.HMT");
     tree->setProjectDir(projectDir());
+    if (beforeLoading)
+        beforeLoading();
     if (!tree->loadProject(store.get()))
         return false;
     store.release();

@@ -11,6 +11,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A fake calculator: one flat curve per electric channel file, after an optional gate.
@@ -49,8 +50,9 @@ public:
     // Receives and finishes a group with computed curves.
     bool record(const SampleInfo &block, int group, double station = 100, const QMap<QString, QByteArray> &samples = {});
     StationSampleInfo station(double stationNum = 100) const;
-    // Closes the project and opens it again from its files.
-    bool reopen();
+    // Closes the project and opens it again from its files; beforeLoading runs once the database
+    // file is open, before the tree reads it.
+    bool reopen(const std::function<void()> &beforeLoading = nullptr);
     // Renames the first line, or its first station, as the tree's menu does.
     bool renameFirst(bool station, int number);
 

@@ -1,13 +1,17 @@
-// A save into a project whose medium fails on the way: every file operation of the save, the
+// A project whose medium fails on the way. A save: every file operation of the save, the
 // database's own included, fails once in turn (and, in a second pass, from there on, as a stick
 // that went away while mounted). Each save either is refused, told, with the run kept and nothing
-// of it in the project, or stores the station whole; the next save then goes through.
+// of it in the project, or stores the station whole; the next save then goes through. A save whose
+// undo failed as well leaves its record, which the next change settles before it plans.
 #include "IoFaults.h"
 #include "RunFixture.h"
 
+#include "projectdata/ProjectJournal.h"
 #include "store/LibHORM.h"
 
 #include <QtTest>
+
+#include <climits>
 
 namespace {
 
@@ -47,6 +51,46 @@ QString storedWhole(RunFixture &f)
     return f.folderMismatch();
 }
 
+// Station 100 saved with one recording, and a second recording of it waiting to be saved.
+bool recordSecond(RunFixture &f)
+{
+    if (!f.record(RunFixture::task(1, "Hx,E1"), 1))
+        return false;
+    StationSampleInfo first = f.station();
+    return f.tree->saveStationTempSampleData(first, StationNumAutoConfig{}, 0) && f.record(RunFixture::task(1, "Hx,E1"), 2);
+}
+
+const char *undoKinds = "flush,remove,truncate";
+
+// How many waits for the disk, removals and truncations under the data folder a save of the
+// second recording makes; its last one is the wait for the disk before the database commits.
+int undoKindsOfASave()
+{
+    RunFixture f;
+    if (!recordSecond(f))
+        return 0;
+    IoFaults::arm(f.dataDir(), INT_MAX, IoFaults::Mode::Once, undoKinds);
+    StationSampleInfo record = f.station();
+    const bool saved = f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0);
+    const int counted = IoFaults::disarm();
+    return saved ? counted : 0;
+}
+
+// What the operator is told of a read the medium failed: an error of the medium (the system's, or
+// SQLite's words for it where the system's was lost with the connection), never damage, a backup,
+// another file or another program. Empty when it is so.
+QString misreadMediumError(const QString &told)
+{
+    for (const char *untrue : {"已损坏", "备份", "不是工程数据库", "放回", "另一个程序", "进程号", "关闭那个"}) {
+        if (told.contains(QString::fromUtf8(untrue)))
+            return "says " + QString::fromUtf8(untrue) + ": " + told;
+    }
+    const bool named = told.contains(qt_error_string(EIO)) || told.contains("disk I/O error");
+    if (!named || !told.contains(QString::fromUtf8("恢复正常")))
+        return "names no error of the medium: " + told;
+    return QString();
+}
+
 } // namespace
 
 class TestIoErr : public QObject
@@ -56,6 +100,13 @@ class TestIoErr : public QObject
 private slots:
     void everyOperationFailsInTurn_data();
     void everyOperationFailsInTurn();
+    void changeAfterASaveWhoseUndoFailed_data();
+    void changeAfterASaveWhoseUndoFailed();
+    void everyReadOfAnOpeningFailsInTurn_data();
+    void everyReadOfAnOpeningFailsInTurn();
+    void everyReadOfASaveFailsInTurn();
+    void fileSystemWithoutLocks_data();
+    void fileSystemWithoutLocks();
 };
 
 void TestIoErr::everyOperationFailsInTurn_data()
@@ -104,6 +155,212 @@ void TestIoErr::everyOperationFailsInTurn()
             break;
     }
     QVERIFY(refused > 10);
+}
+
+void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("station rename") << "station rename";
+    QTest::newRow("line rename") << "line rename";
+    QTest::newRow("line conversion") << "conversion";
+    QTest::newRow("recalculation") << "recalculation";
+    QTest::newRow("export") << "export";
+    QTest::newRow("save") << "save";
+}
+
+// The save of station 100's second recording fails at its last wait for the disk, and its undo
+// fails too: the medium errs for a while (every removal, truncation and wait for the disk fails),
+// then works again. The record stays, with the failed save's copies and its row in config.ini.
+// Every change settles the record before it looks at the folders: while the medium still errs it
+// is refused, saying so, and changes nothing; once the medium works it goes through on the project
+// as the database has it, the folders match the database, and the next save into the station goes
+// through.
+void TestIoErr::changeAfterASaveWhoseUndoFailed()
+{
+    QFETCH(QString, change);
+    const int lastWait = undoKindsOfASave();
+    QVERIFY(lastWait > 0);
+    RunFixture f;
+    QVERIFY(recordSecond(f));
+    const QString record = ProjectJournal::pathIn(f.projectDir());
+
+    IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
+    StationSampleInfo station = f.station();
+    QString reason;
+    QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
+    QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
+    QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
+    f.tree->clearTempSampleData();
+
+    double next = 100;
+    // Whether the change went through; reason holds what the operator was told last.
+    const auto attempt = [&]() {
+        const int asked = f.prompt.count();
+        bool done = false;
+        if (change == "station rename") {
+            done = f.renameFirst(true, 130);
+            next = 130;
+        } else if (change == "line rename") {
+            done = f.renameFirst(false, 7);
+        } else if (change == "conversion") {
+            done = f.tree->convertLineDirectionYToX(0);
+        } else if (change == "recalculation") {
+            QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
+            f.doubleClick(f.stationItem(0));
+            f.tree->reCalcStationImpedanceData();
+            done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
+        } else if (change == "export") {
+            QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
+            done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
+        } else {
+            StationSampleInfo again = f.station();
+            done = f.record(RunFixture::task(1, "Hx,E1"), 3)
+                   && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, &reason);
+        }
+        if (f.prompt.count() > asked)
+            reason = f.prompt.last().text;
+        return done;
+    };
+
+    const QStringList erring = f.listing(f.dataDir());
+    QVERIFY(!attempt());
+    IoFaults::disarm();
+    const QString refusedWhileErring = reason;
+    QCOMPARE(f.listing(f.dataDir()), erring);
+    QVERIFY(QFileInfo::exists(record));
+
+    QVERIFY2(attempt(), qPrintable(reason));
+    QVERIFY(!QFileInfo::exists(record));
+    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+    if (change != "line rename") {
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
+        StationSampleInfo later = f.station(next);
+        QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
+        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+    }
+    QVERIFY2(refusedWhileErring.contains("无法恢复") && refusedWhileErring.contains("恢复正常后再试"),
+             qPrintable(refusedWhileErring));
+}
+
+void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
+{
+    QTest::addColumn<bool>("persist");
+    QTest::newRow("one read fails") << false;
+    QTest::newRow("every read from there on fails") << true;
+}
+
+// A sound project on a medium that fails a read while it is opened (each read in turn, or every
+// read from there on): the opening either goes through, showing the whole project, or is refused
+// as an error of the medium, with the path and the system's error; the next opening, the medium
+// working, shows the project as it was, and leaves no lock of its own behind.
+void TestIoErr::everyReadOfAnOpeningFailsInTurn()
+{
+    QFETCH(bool, persist);
+    RunFixture f;
+    QVERIFY(prepare(f));
+    StationSampleInfo record = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{25, false}, 0));
+    f.tree->closeProject();
+    const QString database = f.sql(tables);
+    const QStringList files = f.listing(f.dataDir());
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        const int asked = f.prompt.count();
+        const bool opened = f.reopen([&]() {
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read");
+        });
+        QCoreApplication::processEvents();
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        for (int i = asked; i < f.prompt.count(); ++i) {
+            const QString told = f.prompt.asked.at(i).text;
+            QVERIFY2(misreadMediumError(told).isEmpty(), qPrintable(where + ": " + misreadMediumError(told)));
+            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT"), qPrintable(where + ": " + told));
+        }
+        if (opened)
+            QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);
+        else
+            ++refused;
+        f.tree->closeProject();
+        QVERIFY2(f.reopen(), qPrintable(where + ": " + (f.prompt.count() ? f.prompt.last().text : QString())));
+        QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);
+        f.tree->closeProject();
+        QCOMPARE(f.sql(tables), database);
+        QCOMPARE(f.listing(f.dataDir()), files);
+        if (reads < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+// A save into a project on a medium that fails a read on the way, each read in turn: the save
+// either goes through or is refused as an error of the medium, never as another file at the
+// project's place or as damage, with the run kept; the next save goes through.
+void TestIoErr::everyReadOfASaveFailsInTurn()
+{
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo first = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(first, StationNumAutoConfig{}, 0));
+    int refused = 0;
+    int group = 2;
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), group++));
+        IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, "read");
+        StationSampleInfo record = f.station();
+        QString reason;
+        const bool saved = f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason);
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        if (!saved) {
+            ++refused;
+            QVERIFY2(misreadMediumError(reason).isEmpty(), qPrintable(where + ": " + misreadMediumError(reason)));
+            QCOMPARE(f.tree->getTempSamples().size(), 1);
+            QVERIFY2(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &reason),
+                     qPrintable(where + " / again: " + reason));
+        }
+        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(where + ": " + f.folderMismatch()));
+        if (reads < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+void TestIoErr::fileSystemWithoutLocks_data()
+{
+    QTest::addColumn<bool>("opening");
+    QTest::newRow("opening") << true;
+    QTest::newRow("save") << false;
+}
+
+// A share that cannot lock files (every lock fails with ENOLCK): the opening, or a save once the
+// share lost its locks, is refused, saying that the project's place cannot lock files and that
+// the project can be used from the laptop's own disk, never that another program holds it.
+void TestIoErr::fileSystemWithoutLocks()
+{
+    QFETCH(bool, opening);
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo record = f.station();
+    QString told;
+    if (opening) {
+        QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+        QVERIFY(!f.reopen([&]() { IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "lock", ENOLCK); }));
+        told = f.prompt.last().text;
+    } else {
+        IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "lock", ENOLCK);
+        QVERIFY(!f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
+        QCOMPARE(f.tree->getTempSamples().size(), 1);
+    }
+    IoFaults::disarm();
+    QVERIFY2(told.contains(qt_error_string(ENOLCK)) && told.contains("本机硬盘"), qPrintable(told));
+    for (const char *untrue : {"另一个程序", "关闭", "已损坏"})
+        QVERIFY2(!told.contains(QString::fromUtf8(untrue)), qPrintable(told));
+    if (opening)
+        QVERIFY(f.reopen());
+    else
+        QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
+    QCOMPARE(f.sql("SELECT count(*) FROM Data_SampleData"), QString("1"));
 }
 
 QTEST_MAIN(TestIoErr)

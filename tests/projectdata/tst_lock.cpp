@@ -1,4 +1,5 @@
 #include "Holder.h"
+#include "IoFaults.h"
 #include "RunFixture.h"
 #include "TestFiles.h"
 
@@ -52,6 +53,32 @@ public:
     QProcess child;
 };
 
+// A lock file as the toolkit writes it: process id, application, host name, machine and boot id.
+QByteArray lockFile(qint64 pid, const QByteArray &host, const QByteArray &machine, const QByteArray &boot)
+{
+    return QByteArray::number(pid) + "\nprojectdata_lock\n" + host + "\n" + machine + "\n" + boot + "\n";
+}
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess child;
+    child.start("true", QStringList());
+    const qint64 pid = child.waitForStarted(60000) ? child.processId() : 0;
+    child.waitForFinished(60000);
+    return pid;
+}
+
+void writeOldLock(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush());
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+const QByteArray otherMachine = "0123456789abcdef0123456789abcdef";
+const QByteArray otherBoot = "01234567-89ab-cdef-0123-456789abcdef";
+
 } // namespace
 
 class TestLock : public QObject
@@ -62,8 +89,13 @@ private slots:
     void secondProgramRefused_data();
     void secondProgramRefused();
     void deadHolderTakenOver();
-    void abandonedLockTakenOver_data();
-    void abandonedLockTakenOver();
+    void lockOfThisOrAnotherComputer_data();
+    void lockOfThisOrAnotherComputer();
+    void incompleteLockRefused_data();
+    void incompleteLockRefused();
+    void unreadableLockRefused_data();
+    void unreadableLockRefused();
+    void failedOpeningLeavesNoLockOfItsOwn();
     void ownLockOfACopiedProject();
     void abandonedLockTakenOverByOneOfTwo();
 };
@@ -128,33 +160,39 @@ void TestLock::deadHolderTakenOver()
     QVERIFY(!QFileInfo::exists(ProjectLock::pathFor(f.projectDir() + "/proj.HMT")));
 }
 
-void TestLock::abandonedLockTakenOver_data()
+void TestLock::lockOfThisOrAnotherComputer_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<QString>("holder");
     QTest::addColumn<bool>("takenOver");
-    QTest::newRow("empty, left by a power cut") << QByteArray() << 3600 << true;
-    QTest::newRow("zeros, left by a pulled medium") << QByteArray(64, '\0') << 60 << true;
-    QTest::newRow("empty, being written just now") << QByteArray() << 0 << false;
+    QTest::newRow("another computer") << "another computer" << false;
+    QTest::newRow("another computer of this host name and process id") << "same name" << false;
+    QTest::newRow("this computer, its process gone") << "ended" << true;
+    QTest::newRow("this computer, before a restart") << "restarted" << true;
 }
 
-// A lock file no program holds, as a power cut or a pulled medium leaves it just after the
-// project was opened: taken over without a word. One that may still be being written is refused,
-// saying when it may be deleted.
-void TestLock::abandonedLockTakenOver()
+// A lock this very computer left, its process gone or from before a restart, is taken over without
+// a word; one naming another computer's machine identity is refused, naming it, whatever its host
+// name, and left as it is.
+void TestLock::lockOfThisOrAnotherComputer()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(int, ageSeconds);
+    QFETCH(QString, holder);
     QFETCH(bool, takenOver);
     RunFixture f;
     saveStation(f, 1);
     f.tree.reset();
     const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
-    {
-        QFile file(lock);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush());
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
-    }
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const qint64 self = QCoreApplication::applicationPid();
+    QByteArray content = lockFile(self, host, QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId());
+    if (holder == "another computer")
+        content = lockFile(4242, "field-laptop-2", otherMachine, otherBoot);
+    else if (holder == "same name")
+        content = lockFile(self, host, otherMachine, otherBoot);
+    else if (holder == "ended")
+        content = lockFile(endedProcess(), host, QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId());
+    else
+        content = lockFile(self, host, QSysInfo::machineUniqueId(), otherBoot);
+    writeOldLock(lock, content);
 
     QCOMPARE(f.open(), takenOver);
     if (takenOver) {
@@ -165,8 +203,116 @@ void TestLock::abandonedLockTakenOver()
         return;
     }
     QCOMPARE(f.prompt.count(), 1);
-    QVERIFY2(f.prompt.last().text.contains("可删除锁文件" + QDir::toNativeSeparators(lock)), qPrintable(f.prompt.last().text));
+    const QString refusal = f.prompt.last().text;
+    QVERIFY2(refusal.contains(QString::fromUtf8(content.split('\n').at(2))) && refusal.contains(content.split('\n').at(0))
+                 && refusal.contains("可删除锁文件" + QDir::toNativeSeparators(lock)),
+             qPrintable(refusal));
     QCOMPARE(TestFiles::read(lock), content);
+}
+
+void TestLock::incompleteLockRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty, as a power cut at its making leaves it") << QByteArray();
+    QTest::newRow("zeros, as a pulled medium leaves it") << QByteArray(64, '\0');
+    QTest::newRow("cut after the process id") << QByteArray("4242\nprojectdata_lock\n");
+}
+
+// A lock file that does not say who holds it proves nothing: the holder may have written it on a
+// share that has not shown it yet. The opening is refused, naming the file and when it may be
+// deleted, and the file is left as it is.
+void TestLock::incompleteLockRefused()
+{
+    QFETCH(QByteArray, content);
+    RunFixture f;
+    saveStation(f, 1);
+    f.tree.reset();
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    writeOldLock(lock, content);
+
+    QVERIFY(!f.open());
+    QCOMPARE(f.prompt.count(), 1);
+    const QString refusal = f.prompt.last().text;
+    QVERIFY2(refusal.contains("确认没有别的程序打开这个工程后，可删除锁文件" + QDir::toNativeSeparators(lock)),
+             qPrintable(refusal));
+    QCOMPARE(TestFiles::read(lock), content);
+}
+
+void TestLock::unreadableLockRefused_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("persist");
+    QTest::newRow("one read fails with an I/O error") << EIO << false;
+    QTest::newRow("one read of a share times out") << ETIMEDOUT << false;
+    QTest::newRow("every read fails") << EIO << true;
+}
+
+// Another computer holds the project on a share that fails a read of its lock file (each read in
+// turn, or every one): the opening is refused, saying that the lock file could not be read and
+// what to do once the crew knows that no other program has the project, or naming the holder
+// when a later read got through; the lock file is never taken over.
+void TestLock::unreadableLockRefused()
+{
+    QFETCH(int, error);
+    QFETCH(bool, persist);
+    RunFixture f;
+    saveStation(f, 1);
+    f.tree->closeProject();
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    const QByteArray content = lockFile(4242, "field-laptop-2", otherMachine, otherBoot);
+    writeOldLock(lock, content);
+    const QString unreadable = QString("锁文件%1无法读取（%2）").arg(QDir::toNativeSeparators(lock), qt_error_string(error));
+
+    for (int failAt = 1;; ++failAt) {
+        const int asked = f.prompt.count();
+        const bool opened = f.reopen([&]() {
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read", error);
+        });
+        const int reads = IoFaults::disarm();
+        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        QVERIFY2(!opened, where.constData());
+        QCOMPARE(f.prompt.count(), asked + 1);
+        const QString refusal = f.prompt.last().text;
+        QVERIFY2(refusal.contains("可删除锁文件" + QDir::toNativeSeparators(lock)), qPrintable(where + ": " + refusal));
+        QVERIFY2(refusal.contains(unreadable) || (!persist && refusal.contains("field-laptop-2")),
+                 qPrintable(where + ": " + refusal));
+        QCOMPARE(TestFiles::read(lock), content);
+        if (persist || reads < failAt)
+            break;
+    }
+}
+
+// An opening that fails while the medium still errs, the lock file unreadable when the project is
+// given up, leaves this program no lock of its own: once the medium answers, the project opens
+// again, and closing it removes the lock file. A later opening of another project lets such a
+// lock go as well, so that no other program is kept out.
+void TestLock::failedOpeningLeavesNoLockOfItsOwn()
+{
+    RunFixture f;
+    saveStation(f, 1);
+    f.tree->closeProject();
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    const auto failOpening = [&]() {
+        QVERIFY(!f.reopen([&]() { IoFaults::arm(f.projectDir(), 1, IoFaults::Mode::Persist, "read"); }));
+        IoFaults::disarm();
+        QVERIFY2(!f.prompt.last().text.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(f.prompt.last().text));
+    };
+
+    failOpening();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(f.reopen(), qPrintable(f.prompt.last().text));
+    QCOMPARE(f.prompt.count(), 1);
+    saveStation(f, 2);
+    f.tree->closeProject();
+    QVERIFY(!QFileInfo::exists(lock));
+
+    failOpening();
+    if (QTest::currentTestFailed())
+        return;
+    RunFixture other;
+    QVERIFY(!QFileInfo::exists(lock));
 }
 
 // A project folder copied while this program had it open carries this program's lock: refused
@@ -202,11 +348,8 @@ void TestLock::abandonedLockTakenOverByOneOfTwo()
     QTemporaryDir dir;
     const QString database = dir.path() + "/proj.HMT";
     const QString lock = ProjectLock::pathFor(database);
-    {
-        QFile file(lock);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
+    writeOldLock(lock, lockFile(endedProcess(), QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(),
+                                QSysInfo::bootUniqueId()));
     const int flockDelayMs = 1500;
     Taker first(database, flockDelayMs);
     QCOMPARE(first.nextLine(), QString("flock"));
