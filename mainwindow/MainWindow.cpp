@@ -15,6 +15,7 @@
 #include "mainwindow/Form_SystemInfo.h"
 #include "mainwindow/RunStateRules.h"
 #include "mainwindow/RunTransferRules.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "mainwindow/StartWatch.h"
 #include "mainwindow/ToolBarClickGuard.h"
 #include "mainwindow/ToolBarStateMachine.h"
@@ -35,7 +36,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpressionValidator>
-#include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
 

@@ -51,10 +51,10 @@ class FramelessHelper;
 class LibCom;
 class LibHORM;
 class QListWidgetItem;
-class QSettings;
 class QTimer;
 class QToolButton;
 class QtMaterialSnackbar;
+class SettingsFileCopy;
 class StartWatch;
 class ToolBarClickGuard;
 class ToolBarStateMachine;
@@ -96,8 +96,9 @@ public:
     void setMaintenanceWatchInterval(int ms);
 
     // "systemConfig.ini" in the application folder (UTF-8): read once at construction, written on
-    // closing, on a new hardware version and on confirmed tasks. What is refused at reading is
-    // told in one box.
+    // closing, on a new hardware version and on confirmed tasks, and at construction only when
+    // the reading changed something. What is refused at reading is told in one box. A write
+    // replaces the file only by a whole new one; a failed one keeps it as it was and is told once.
     void loadSystemConfig();
     void saveSystemConfig();
 
@@ -292,11 +293,15 @@ private:
     void saveRecentProjects();
     void saveSystemGroup();
     void saveTasks();
+    QString writeSystemConfig();
+    QString writeChangedSystemConfig();
+    void tellSystemConfigFailure(const QString &failure);
     void followHardwareVersion(double version);
 
     std::unique_ptr<Ui_MainWindow> ui;
     bool developerMode = false;
-    QSettings *systemConfig = nullptr;
+    SettingsFileCopy *systemConfig = nullptr;
+    bool systemConfigFailureTold = false; // since the last write of the settings that succeeded
     MachineAddress machineAddress;
     QStringList recentProjects;
     ProjectConfig projectConfig;

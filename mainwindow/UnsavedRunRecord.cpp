@@ -1,8 +1,8 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include "common/Global_Constants.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "projectdata/DataModel_Index.h"
-#include "projectdata/DiskSync.h"
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
 
@@ -226,17 +226,17 @@ bool UnsavedRunRecord::isIn(const QString &folder)
     return !QFileInfo(folder).isSymLink() && !record.isSymLink() && record.isFile();
 }
 
-// The settings class replaces the file through a saved copy that it syncs before the rename; the
-// folder's sync makes the new name last. That copy would be written where a link points: a linked
-// record goes first, as the folder's emptying removes links.
-bool UnsavedRunRecord::write(const QString &folder, const Run &run)
+// Written whole through the one writer, or the record as it was is kept. Its new file takes the
+// record's name by a rename, which never writes through a linked record; a linked folder would
+// take it outside the application folder.
+bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
-    const QString path = pathIn(folder);
-    if (QFileInfo(folder).isSymLink() || (QFileInfo(path).isSymLink() && !QFile::remove(path)))
+    if (QFileInfo(folder).isSymLink()) {
+        *error = QStringLiteral("the folder is a link");
         return false;
-    QSettings file(path, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.clear();
+    }
+    SettingsFileCopy record(pathIn(folder), SettingsFileCopy::Start::Empty);
+    QSettings &file = record.settings();
     file.setValue(QStringLiteral("Run/Project"), run.projectFile);
     file.setValue(QStringLiteral("Run/Line"), run.lineNum);
     file.setValue(QStringLiteral("Run/Station"), run.stationNum);
@@ -251,8 +251,7 @@ bool UnsavedRunRecord::write(const QString &folder, const Run &run)
         file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
     }
     file.endArray();
-    file.sync();
-    return file.status() == QSettings::NoError && DiskSync::folder(folder);
+    return record.save(error);
 }
 
 UnsavedRunRecord::Run UnsavedRunRecord::read(const QString &folder)

@@ -20,8 +20,9 @@ QString exportFolderPath(const QString &projectDir);
 
 // The five "key=value" lines of "projectConfig.ini", each ended by CR LF, UTF-8.
 QByteArray projectConfigText(const ProjectConfig &config);
-// Replaces the file with bytes, whole or not at all; on false error (when given) says why. The
-// bytes go to temporaryFileOf(path) first, which then takes the file's name.
+// Replaces the file with bytes through the program's one writer, whole or not at all; on false
+// error (when given) says why. The bytes go to temporaryFileOf(path) first, which then takes the
+// file's name.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Where writeWhole writes before the file is replaced: a name only this program gives, so that
 // what a cut write leaves can be told from the operator's own files beside it.

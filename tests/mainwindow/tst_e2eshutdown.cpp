@@ -378,7 +378,8 @@ void TestE2eShutdown::recordBehindALinkIsLeftAlone()
         QCOMPARE(prompt->count(), 0);
         UnsavedRunRecord::Run run;
         run.groups.append(UnsavedRunRecord::Group());
-        UnsavedRunRecord::write(appDir + '/' + folder, run);
+        QString error;
+        UnsavedRunRecord::write(appDir + '/' + folder, run, &error);
         UnsavedRunRecord::remove(appDir + '/' + folder);
         prompt->expectYes();
         next.onClickBtnClose();
