@@ -55,25 +55,34 @@ void InstrumentLogExport::store(const char *data, int length)
         writeError = file.errorString();
         return;
     }
+    QString aside;
     for (int tried = 0; tried < triesToTakeName; ++tried) {
         if (file.commit(WholeFileWriter::Earlier::Keep)) {
             outcome = Stored;
             return;
         }
-        if (!file.earlierInTheWay() || !setAsideEarlierLog())
+        if (!file.earlierInTheWay() || !setAsideEarlierLog(&aside))
             break;
     }
     if (writeError.isEmpty())
         writeError = file.errorString();
+    // The new log did not take the name: the earlier one gets it back, unless another's took it.
+    if (!aside.isEmpty())
+        WholeFileWriter::renameWithoutReplacing(aside, path());
 }
 
-// The earlier log is renamed, never deleted: "syslog-<yyyyMMdd-HHmmss>.txt" after its own time.
-// True once the name is free (also when another export set the log aside meanwhile).
-bool InstrumentLogExport::setAsideEarlierLog()
+// The earlier log is renamed, never deleted: "syslog-<yyyyMMdd-HHmmss>.txt" after its own time,
+// its name then in aside. True once the name is free (also when another export set the log aside
+// meanwhile).
+bool InstrumentLogExport::setAsideEarlierLog(QString *aside)
 {
     const QString stamp = QFileInfo(path()).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int copy = 1;; ++copy) {
-        if (WholeFileWriter::renameWithoutReplacing(path(), withStamp(folder, stamp, copy)) || errno == ENOENT)
+        if (WholeFileWriter::renameWithoutReplacing(path(), withStamp(folder, stamp, copy))) {
+            *aside = withStamp(folder, stamp, copy);
+            return true;
+        }
+        if (errno == ENOENT)
             return true;
         if (errno != EEXIST) {
             writeError = QObject::tr("较早的日志无法改名：%1").arg(qt_error_string(errno));

@@ -31,7 +31,7 @@ public:
 
 private:
     enum Outcome { Waiting, Stored, NotWritten, Cut };
-    bool setAsideEarlierLog();
+    bool setAsideEarlierLog(QString *aside);
 
     QString folder;
     Outcome outcome = Waiting;

@@ -100,32 +100,42 @@ bool SettingsFileCopy::save(QString *error)
     return true;
 }
 
-// The text the settings class wrote for the copy. A copy without a single key may have none.
+// The text the settings class writes for the copy's values, into a file of this save's own: the
+// class keeps the first error it met for good, and a failed write must not fail every later save.
 bool SettingsFileCopy::writtenCopy(QByteArray *text, QString *error)
 {
     if (!scratch.isValid()) {
         *error = tr("临时文件夹无法建立（%1）").arg(scratch.errorString());
         return false;
     }
-    copy->sync();
-    QFile written(copy->fileName());
-    if (copy->status() != QSettings::NoError) {
-        *error = tr("设置无法写入临时文件%1").arg(written.fileName());
-        return false;
+    QFile written(scratch.filePath(QStringLiteral("save-%1.ini").arg(++saves)));
+    {
+        const std::unique_ptr<QSettings> out = utf8Settings(written.fileName());
+        const Values values = valuesOf(*copy);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            out->setValue(it.key(), it.value());
+        out->sync();
+        if (out->status() != QSettings::NoError) {
+            *error = tr("设置无法写入临时文件%1").arg(written.fileName());
+            return false;
+        }
     }
-    if (!written.exists()) {
-        text->clear();
+    // No key at all: the settings class wrote no file.
+    text->clear();
+    if (!written.exists())
         return true;
-    }
     if (!written.open(QIODevice::ReadOnly)) {
         *error = written.errorString();
         return false;
     }
     *text = written.readAll();
-    if (written.error() == QFileDevice::NoError)
-        return true;
-    *error = written.errorString();
-    return false;
+    if (written.error() != QFileDevice::NoError) {
+        *error = written.errorString();
+        return false;
+    }
+    written.close();
+    written.remove();
+    return true;
 }
 
 // Read from the new file itself, under a name no settings object has read before.

@@ -46,6 +46,7 @@ private:
     QTemporaryDir scratch;
     std::unique_ptr<QSettings> copy;
     Values saved;
+    int saves = 0;
     bool fileUnreadable = false;
 };
 

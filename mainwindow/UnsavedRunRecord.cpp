@@ -213,6 +213,24 @@ QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Ru
     return QString();
 }
 
+void writeRun(QSettings &file, const UnsavedRunRecord::Run &run)
+{
+    file.setValue(QStringLiteral("Run/Project"), run.projectFile);
+    file.setValue(QStringLiteral("Run/Line"), run.lineNum);
+    file.setValue(QStringLiteral("Run/Station"), run.stationNum);
+    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
+    file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
+    for (int i = 0; i < run.groups.size(); ++i) {
+        const UnsavedRunRecord::Group &group = run.groups.at(i);
+        file.setArrayIndex(i);
+        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
+        file.setValue(QStringLiteral("StartTime"), group.startTime);
+        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
+        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
+    }
+    file.endArray();
+}
+
 } // namespace
 
 QString UnsavedRunRecord::pathIn(const QString &folder)
@@ -231,27 +249,16 @@ bool UnsavedRunRecord::isIn(const QString &folder)
 // take it outside the application folder.
 bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
-    if (QFileInfo(folder).isSymLink()) {
-        *error = QStringLiteral("the folder is a link");
-        return false;
+    QString reason = QStringLiteral("the folder is a link");
+    if (!QFileInfo(folder).isSymLink()) {
+        SettingsFileCopy record(pathIn(folder), SettingsFileCopy::Start::Empty);
+        writeRun(record.settings(), run);
+        if (record.save(&reason))
+            return true;
     }
-    SettingsFileCopy record(pathIn(folder), SettingsFileCopy::Start::Empty);
-    QSettings &file = record.settings();
-    file.setValue(QStringLiteral("Run/Project"), run.projectFile);
-    file.setValue(QStringLiteral("Run/Line"), run.lineNum);
-    file.setValue(QStringLiteral("Run/Station"), run.stationNum);
-    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
-    file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
-    for (int i = 0; i < run.groups.size(); ++i) {
-        const Group &group = run.groups.at(i);
-        file.setArrayIndex(i);
-        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
-        file.setValue(QStringLiteral("StartTime"), group.startTime);
-        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
-        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
-    }
-    file.endArray();
-    return record.save(error);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 UnsavedRunRecord::Run UnsavedRunRecord::read(const QString &folder)

@@ -378,8 +378,7 @@ void TestE2eShutdown::recordBehindALinkIsLeftAlone()
         QCOMPARE(prompt->count(), 0);
         UnsavedRunRecord::Run run;
         run.groups.append(UnsavedRunRecord::Group());
-        QString error;
-        UnsavedRunRecord::write(appDir + '/' + folder, run, &error);
+        UnsavedRunRecord::write(appDir + '/' + folder, run);
         UnsavedRunRecord::remove(appDir + '/' + folder);
         prompt->expectYes();
         next.onClickBtnClose();
