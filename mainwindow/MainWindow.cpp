@@ -21,6 +21,7 @@
 #include "mainwindow/ToolBarStateMachine.h"
 #include "mainwindow/TransferWatchdog.h"
 #include "projectdata/DataModel_Index.h"
+#include "projectdata/FailedProjectCreation.h"
 #include "shell/OperatorPrompt.h"
 #include "shell/TerminationSignals.h"
 #include "shell/chrome/FramelessHelper.h"

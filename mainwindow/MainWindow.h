@@ -47,6 +47,7 @@ class Form_StatusBar;
 class Form_SystemInfo;
 class Form_TimeSeriesGraph;
 class Form_TimeSeriesViewSet;
+class FailedProjectCreation;
 class FramelessHelper;
 class LibCom;
 class LibHORM;
@@ -275,7 +276,8 @@ private:
 
     // Projects
     enum class MissingProjectFile { Refuse, Create };
-    void openProjectFile(const QString &path, MissingProjectFile missing);
+    bool openProjectFile(const QString &path, MissingProjectFile missing);
+    void removeFailedCreation();
     bool openProjectStore(const QString &path, MissingProjectFile missing);
     bool hasUnsavedRun() const;
     void showProjectInTitle();
@@ -322,6 +324,8 @@ private:
     LibCom *libCom = nullptr;
     LibHORM *projectStore = nullptr; // owned by the project tree once it has loaded the project
     DataModel_Index *dataModelIndex = nullptr;
+    // What a failed new project's creation left that a failing medium kept from being removed.
+    std::unique_ptr<FailedProjectCreation> failedCreation;
     // This running copy's temporary recordings, exports and copies; emptied when it closes.
     std::unique_ptr<TempFolder> tempFolder;
     ToolBarStateMachine *toolBarStates = nullptr;

@@ -13,6 +13,16 @@ bool makeDirIfMissing(const QString &path)
 
 namespace ProjectFolder {
 
+QString dataFolderPath(const QString &projectDir)
+{
+    return projectDir + QStringLiteral("/data");
+}
+
+QString projectConfigPath(const QString &projectDir)
+{
+    return projectDir + QStringLiteral("/projectConfig.ini");
+}
+
 QString stationFolderPath(const QString &dataDir, int lineNum, double stationNum)
 {
     return dataDir + QStringLiteral("/Line %1").arg(lineNum)

@@ -12,6 +12,10 @@ bool makeDirIfMissing(const QString &path);
 // Paths and files of a project folder.
 namespace ProjectFolder {
 
+// projectDir + "/data": the station folders' folder.
+QString dataFolderPath(const QString &projectDir);
+// projectDir + "/projectConfig.ini": the project's header, as the instrument is sent it.
+QString projectConfigPath(const QString &projectDir);
 // dataDir + "/Line <line>" + "/Station <station>", the station in general format, 6 digits.
 QString stationFolderPath(const QString &dataDir, int lineNum, double stationNum);
 // projectDir + "/Export": where the operator's exports go. Nothing of the program ever deletes
