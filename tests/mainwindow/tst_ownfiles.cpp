@@ -187,6 +187,7 @@ private slots:
     void startWritesOnlyWhatItChanged();
     void settingsSaveFailsInTurn_data();
     void settingsSaveFailsInTurn();
+    void settingsFailureToldOnce();
     void logStoreFailsInTurn_data();
     void logStoreFailsInTurn();
     void twoExportsIntoOneFolder();
@@ -247,8 +248,8 @@ void TestOwnFiles::settingsSaveFailsInTurn_data()
     QTest::newRow("a write of the copy fails") << false << true;
 }
 
-// A save (a close, confirmed tasks) whose medium fails keeps the file as it was and tells it once,
-// however often it fails again; the next save that goes through writes it whole.
+// A save (a close, confirmed tasks) whose medium fails keeps the file as it was and tells it; the
+// next save that goes through writes it whole.
 void TestOwnFiles::settingsSaveFailsInTurn()
 {
     QFETCH(bool, persist);
@@ -279,20 +280,13 @@ void TestOwnFiles::settingsSaveFailsInTurn()
             QVERIFY2(prompt.count() == 0 && wholeSettings(now, "50"), (where + now).constData());
         } else {
             ++failures;
-            QVERIFY2(told(prompt, settingsFailure) == 1, (where + now).constData());
             QVERIFY2(now == sessionSettings() || (failed.first() == "flush " + folder.app() && wholeSettings(now, "50")),
                      (where + now).constData());
+            QVERIFY2(told(prompt, settingsFailure) == 1, (where + now).constData());
             QVERIFY2(prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())), where.constData());
-            // The same failure again is not told again.
-            IoFaults::arm(folder.root.path(), 1, IoFaults::Mode::Persist, "write");
-            window.saveSystemConfig();
-            IoFaults::disarm();
-            QCOMPARE(told(prompt, settingsFailure), 1);
-            QVERIFY2(TestFiles::read(folder.settings()) == now, where.constData());
         }
         window.saveSystemConfig();
         QVERIFY2(wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
-        QCOMPARE(told(prompt, settingsFailure), failed.isEmpty() ? 0 : 1);
         if (!persist)
             QVERIFY2(QDir(folder.app()).entryList({"systemConfig.ini*"}, QDir::Files)
                          == QStringList{"systemConfig.ini"},
@@ -301,6 +295,31 @@ void TestOwnFiles::settingsSaveFailsInTurn()
             break;
     }
     QVERIFY(failures >= 2);
+}
+
+// A disk that stays full fails the start's write and every save after it: the operator is told
+// once; after a save that went through, a failure is told again.
+void TestOwnFiles::settingsFailureToldOnce()
+{
+    AppRoot folder;
+    QByteArray withoutPort = sessionSettings();
+    withoutPort.replace("PortNumber=8010\n", "");
+    QVERIFY(TestFiles::write(folder.settings(), withoutPort));
+    ScriptedPrompt prompt;
+    IoFaults::arm(folder.root.path(), 1, IoFaults::Mode::Persist, "write");
+    MainWindow window;
+    window.onSlotTasksSettingSureClicked({});
+    window.saveSystemConfig();
+    IoFaults::disarm();
+    QCOMPARE(told(prompt, settingsFailure), 1);
+    QCOMPARE(TestFiles::read(folder.settings()), withoutPort);
+
+    window.saveSystemConfig();
+    QVERIFY(wholeSettings(TestFiles::read(folder.settings()), "25"));
+    IoFaults::arm(folder.root.path(), 1, IoFaults::Mode::Persist, "write");
+    window.saveSystemConfig();
+    IoFaults::disarm();
+    QCOMPARE(told(prompt, settingsFailure), 2);
 }
 
 void TestOwnFiles::logStoreFailsInTurn_data()
