@@ -137,10 +137,7 @@ bool WholeFileWriter::giveName(Earlier earlier)
         return false;
     }
     step = Step::Committed;
-    if (DiskSync::folder(folderOf(target)))
-        return true;
-    error = qt_error_string(errno);
-    return false;
+    return DiskSync::folder(folderOf(target)) || fail(qt_error_string(errno));
 }
 
 // The first failure ends the change; what follows it adds nothing.

@@ -43,7 +43,7 @@ void MainWindow::onSlotNewProjectPrepared(QString path)
     const QString left = QDir::toNativeSeparators(failedCreation->left().join(QLatin1Char('\n')));
     qWarning().noquote() << "a failed project creation left" << left;
     OperatorPrompt::warning(nullptr, tr("提示"),
-                            tr("新建工程没有完成，它建立的以下文件无法删除：\n%1\n本次运行中再次新建工程时会再删除它们；"
+                            tr("新建工程没有完成，它建立的以下文件和文件夹无法删除：\n%1\n本次运行中再次新建工程时会再删除它们；"
                                "也可以在磁盘恢复正常后手动删除。")
                                 .arg(left));
 }

@@ -12,9 +12,10 @@
 // An ini file of the program's (UTF-8, in the toolkit's settings format) worked on in a copy of
 // its own: nothing reaches the file until save() puts all of the copy there through the one
 // writer, whole or not at all. The toolkit's settings class writes its file whenever it likes (a
-// change, its destruction) and puts a cut file in place when only its final flush fails; here it
-// writes only the copy, in a scratch folder, and what it wrote is read back, and checked against
-// the values, from the new file before that takes the file's place.
+// change, its destruction), puts a cut file in place when only its final flush fails, and keeps
+// its first error for good; here it writes only in a scratch folder (the copy, and the text of
+// each save in a file of that save's own), and the text is read back from the new file, and
+// checked against the copy's values, before the new file takes the file's place.
 class SettingsFileCopy
 {
 public:

@@ -334,7 +334,7 @@ bool DataModel_Index::createProjectRow(ProjectConfig &config)
     }
     // The instrument records nothing for a project without it: a creation without it failed.
     QString error;
-    if (ProjectFolder::writeWhole(getProjectConfigFilePath(), ProjectFolder::projectConfigText(config), &error))
+    if (ProjectFolder::writeProjectConfigFile(getProjectConfigFilePath(), config, &error))
         return true;
     refuseDatabase(tr("工程配置文件%1无法写入（%2）。")
                        .arg(QDir::toNativeSeparators(getProjectConfigFilePath()), error));

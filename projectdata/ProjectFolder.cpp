@@ -60,9 +60,9 @@ bool canWriteIn(const QString &folder)
     return probe.open();
 }
 
-bool writeProjectConfigFile(const QString &path, const ProjectConfig &config)
+bool writeProjectConfigFile(const QString &path, const ProjectConfig &config, QString *error)
 {
-    return writeWhole(path, projectConfigText(config));
+    return writeWhole(path, projectConfigText(config), error);
 }
 
 } // namespace ProjectFolder

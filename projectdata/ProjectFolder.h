@@ -34,8 +34,9 @@ QString temporaryFileOf(const QString &path);
 // True when a file can be made in the folder now: a real trial, since the permission bits tell
 // nothing of a write-protected medium or a read-only share, nor anything to an administrator.
 bool canWriteIn(const QString &folder);
-// Writes the file whole or not at all, replacing the file a former project may have left.
-bool writeProjectConfigFile(const QString &path, const ProjectConfig &config);
+// Writes the file whole or not at all, replacing the file a former project may have left; on
+// false error (when given) says why.
+bool writeProjectConfigFile(const QString &path, const ProjectConfig &config, QString *error = nullptr);
 
 } // namespace ProjectFolder
 
