@@ -6,10 +6,10 @@
 
 #include "ProjectBuilder.h"
 #include "bench/BenchRun.h"
+#include "common/DiskSync.h"
 #include "common/Global_Variables.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "projectdata/DataModel_Index.h"
-#include "projectdata/DiskSync.h"
 #include "store/LibHORM.h"
 
 #include <QApplication>

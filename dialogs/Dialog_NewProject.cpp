@@ -69,8 +69,10 @@ bool Dialog_NewProject::makeFolder(const QString &path) const
     return dir.exists() || QDir().mkdir(path);
 }
 
-QString Dialog_NewProject::checkFieldsAndCreateFolders() const
+// A project folder made here goes again when its data folder cannot be made.
+QString Dialog_NewProject::checkFieldsAndCreateFolders()
 {
+    projectFolderMade = false;
     const QString failure = checkFields();
     if (!failure.isEmpty())
         return failure;
@@ -81,11 +83,14 @@ QString Dialog_NewProject::checkFieldsAndCreateFolders() const
     const QString existing = projectIn(projectFolder);
     if (!existing.isEmpty())
         return tr("%1已有工程，新建工程不会覆盖它，请另选工程名或工程目录！").arg(QDir::toNativeSeparators(existing));
+    projectFolderMade = !QFileInfo::exists(projectFolder);
     if (!makeFolder(projectFolder))
         return tr("工程名的目录无法建立！");
-    if (!makeFolder(projectFolder + "/data"))
-        return tr("原始数据目录无法建立！");
-    return QString();
+    if (makeFolder(projectFolder + "/data"))
+        return QString();
+    if (projectFolderMade)
+        QDir().rmdir(projectFolder);
+    return tr("原始数据目录无法建立！");
 }
 
 // Every field is checked before a folder is made, so a refused confirmation leaves no folder that

@@ -22,6 +22,8 @@ public:
     void realClose();
     ProjectConfig getProjectConfig() const;
     QString getProjectPath() const;
+    // The last confirmation made the project folder (it was not there before).
+    bool madeProjectFolder() const { return projectFolderMade; }
 
 signals:
     void sigalNewProject(QString projectPath);
@@ -35,7 +37,7 @@ protected:
 
 private:
     // The refusal text of the first failing check, or an empty text when the folders exist.
-    QString checkFieldsAndCreateFolders() const;
+    QString checkFieldsAndCreateFolders();
     QString checkFields() const;
     static QString projectIn(const QString &folder);
     bool makeFolder(const QString &path) const;
@@ -44,6 +46,7 @@ private:
     ProjectConfig projectConfig;
     QString projectPath;
     bool mayClose = false;
+    bool projectFolderMade = false;
     QRegExpValidator *nameValidator;
     QRegExpValidator *textValidator;
 };

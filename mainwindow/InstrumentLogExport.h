@@ -6,8 +6,8 @@
 #include <QString>
 
 // One export of the instrument's log into a folder the program never empties. "syslog.txt" there
-// is only ever a log that arrived whole: an earlier one is kept under the time it was written, and
-// the new one is written beside it and put in place once all of it is on disk.
+// is only ever a log that arrived whole: the new one is written beside it and takes the name once
+// all of it is on the disk; only then is an earlier one set aside, under the time it was written.
 class InstrumentLogExport
 {
 public:
@@ -31,7 +31,7 @@ public:
 
 private:
     enum Outcome { Waiting, Stored, NotWritten, Cut };
-    void setAsideEarlierLog() const;
+    bool setAsideEarlierLog(QString *aside);
 
     QString folder;
     Outcome outcome = Waiting;

@@ -15,11 +15,13 @@
 #include "mainwindow/Form_SystemInfo.h"
 #include "mainwindow/RunStateRules.h"
 #include "mainwindow/RunTransferRules.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "mainwindow/StartWatch.h"
 #include "mainwindow/ToolBarClickGuard.h"
 #include "mainwindow/ToolBarStateMachine.h"
 #include "mainwindow/TransferWatchdog.h"
 #include "projectdata/DataModel_Index.h"
+#include "projectdata/FailedProjectCreation.h"
 #include "shell/OperatorPrompt.h"
 #include "shell/TerminationSignals.h"
 #include "shell/chrome/FramelessHelper.h"
@@ -35,7 +37,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpressionValidator>
-#include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
 

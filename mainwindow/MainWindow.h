@@ -47,14 +47,15 @@ class Form_StatusBar;
 class Form_SystemInfo;
 class Form_TimeSeriesGraph;
 class Form_TimeSeriesViewSet;
+class FailedProjectCreation;
 class FramelessHelper;
 class LibCom;
 class LibHORM;
 class QListWidgetItem;
-class QSettings;
 class QTimer;
 class QToolButton;
 class QtMaterialSnackbar;
+class SettingsFileCopy;
 class StartWatch;
 class ToolBarClickGuard;
 class ToolBarStateMachine;
@@ -96,8 +97,9 @@ public:
     void setMaintenanceWatchInterval(int ms);
 
     // "systemConfig.ini" in the application folder (UTF-8): read once at construction, written on
-    // closing, on a new hardware version and on confirmed tasks. What is refused at reading is
-    // told in one box.
+    // closing, on a new hardware version and on confirmed tasks, and at construction only when
+    // the reading changed something. What is refused at reading is told in one box. A write
+    // replaces the file only by a whole new one; a failed one keeps it as it was and is told once.
     void loadSystemConfig();
     void saveSystemConfig();
 
@@ -274,7 +276,8 @@ private:
 
     // Projects
     enum class MissingProjectFile { Refuse, Create };
-    void openProjectFile(const QString &path, MissingProjectFile missing);
+    bool openProjectFile(const QString &path, MissingProjectFile missing);
+    void removeFailedCreation();
     bool openProjectStore(const QString &path, MissingProjectFile missing);
     bool hasUnsavedRun() const;
     void showProjectInTitle();
@@ -292,11 +295,15 @@ private:
     void saveRecentProjects();
     void saveSystemGroup();
     void saveTasks();
+    QString writeSystemConfig();
+    QString writeChangedSystemConfig();
+    void tellSystemConfigFailure(const QString &failure);
     void followHardwareVersion(double version);
 
     std::unique_ptr<Ui_MainWindow> ui;
     bool developerMode = false;
-    QSettings *systemConfig = nullptr;
+    SettingsFileCopy *systemConfig = nullptr;
+    bool systemConfigFailureTold = false; // since the last write of the settings that succeeded
     MachineAddress machineAddress;
     QStringList recentProjects;
     ProjectConfig projectConfig;
@@ -317,6 +324,8 @@ private:
     LibCom *libCom = nullptr;
     LibHORM *projectStore = nullptr; // owned by the project tree once it has loaded the project
     DataModel_Index *dataModelIndex = nullptr;
+    // What a failed new project's creation left that a failing medium kept from being removed.
+    std::unique_ptr<FailedProjectCreation> failedCreation;
     // This running copy's temporary recordings, exports and copies; emptied when it closes.
     std::unique_ptr<TempFolder> tempFolder;
     ToolBarStateMachine *toolBarStates = nullptr;

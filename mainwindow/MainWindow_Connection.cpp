@@ -9,13 +9,13 @@
 #include "mainwindow/InstrumentVersionRules.h"
 #include "mainwindow/RunStateRules.h"
 #include "mainwindow/RunTransferRules.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "mainwindow/WorkState.h"
 #include "projectdata/DataModel_Index.h"
 #include "shell/OperatorPrompt.h"
 #include "ui_MainWindow.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QTimer>
 
 #include <cstring>
@@ -194,14 +194,17 @@ void MainWindow::onSlotSystemInfo(SystemInfo info)
 
 void MainWindow::checkHardwareVersion(float reported)
 {
-    const HardwareVersionOutcome outcome = hardwareVersionOutcome(reported, systemConfig->value(hardwareVersionKey));
+    QSettings &settings = systemConfig->settings();
+    const HardwareVersionOutcome outcome = hardwareVersionOutcome(reported, settings.value(hardwareVersionKey));
     if (outcome.oldGainLists) {
         useOldHardwareGainLists();
         dialogSampleTask->updateGainListAndPresetTasks();
     }
-    systemConfig->setValue(hardwareVersionKey, outcome.storedText);
-    if (!outcome.closeProgram)
+    settings.setValue(hardwareVersionKey, outcome.storedText);
+    if (!outcome.closeProgram) {
+        tellSystemConfigFailure(writeChangedSystemConfig());
         return;
+    }
     taskList.clear();
     dialogSampleTask->clearTaskList();
     saveSystemConfig();

@@ -10,12 +10,15 @@
 #include "mainwindow/RecentProjects.h"
 #include "mainwindow/UnsavedRunRecord.h"
 #include "projectdata/DataModel_Index.h"
+#include "projectdata/FailedProjectCreation.h"
 #include "projectdata/StationNumberText.h"
 #include "shell/OperatorPrompt.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "ui_MainWindow.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 
@@ -27,19 +30,38 @@ void MainWindow::openProject(QString path)
     openProjectFile(path, MissingProjectFile::Refuse);
 }
 
+// A creation that failed (and was told) takes back what it made, so that the same project can be
+// created again under its name.
 void MainWindow::onSlotNewProjectPrepared(QString path)
 {
-    openProjectFile(path, MissingProjectFile::Create);
+    if (openProjectFile(path, MissingProjectFile::Create))
+        return;
+    failedCreation = std::make_unique<FailedProjectCreation>(path, dialogNewProject->madeProjectFolder());
+    removeFailedCreation();
+    if (!failedCreation)
+        return;
+    const QString left = QDir::toNativeSeparators(failedCreation->left().join(QLatin1Char('\n')));
+    qWarning().noquote() << "a failed project creation left" << left;
+    OperatorPrompt::warning(nullptr, tr("提示"),
+                            tr("新建工程没有完成，它建立的以下文件和文件夹无法删除：\n%1\n本次运行中再次新建工程时会再删除它们；"
+                               "也可以在磁盘恢复正常后手动删除。")
+                                .arg(left));
 }
 
-void MainWindow::openProjectFile(const QString &path, MissingProjectFile missing)
+void MainWindow::removeFailedCreation()
+{
+    if (failedCreation && failedCreation->removeLeftovers())
+        failedCreation.reset();
+}
+
+bool MainWindow::openProjectFile(const QString &path, MissingProjectFile missing)
 {
     if (projectOpened) {
         snackbar->addMessage(tr("工程已经打开,请关闭当前工程再操作！"));
-        return;
+        return false;
     }
     if (!openProjectStore(path, missing))
-        return;
+        return false;
     if (connected)
         libCom->sendProjectConfigFile(dataModelIndex->getProjectConfigFilePath());
     showProjectInTitle();
@@ -50,6 +72,7 @@ void MainWindow::openProjectFile(const QString &path, MissingProjectFile missing
     refreshNetworkState();
     enterPhase(RunPhase::Idle);
     emit projOpened();
+    return true;
 }
 
 // The project tree owns the store once it has loaded the project. A database it refuses has
@@ -93,6 +116,7 @@ void MainWindow::onSlotNewProjectAction()
         ui->tbtnCloseProject->click();
     if (projectOpened)
         return;
+    removeFailedCreation();
     dialogNewProject->newProjectDialogShow();
 }
 

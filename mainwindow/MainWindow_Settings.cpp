@@ -10,6 +10,7 @@
 #include "mainwindow/Form_SystemInfo.h"
 #include "mainwindow/HardwareGains.h"
 #include "mainwindow/RecentProjects.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "mainwindow/StoredTasks.h"
 #include "mainwindow/SystemConfigFile.h"
 #include "shell/OperatorPrompt.h"
@@ -17,8 +18,11 @@
 #include "views/Form_ProcessDataViewSet.h"
 #include "views/Form_TimeSeriesViewSet.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+
+#include <utility>
 
 namespace {
 
@@ -73,7 +77,7 @@ void MainWindow::loadSystemConfig()
     loadSampleOnLine();
     loadHardwareVersion();
     refused << loadTasks();
-    systemConfig->sync();
+    refused << writeChangedSystemConfig();
     refused.removeAll(QString());
     if (!refused.isEmpty())
         OperatorPrompt::warning(nullptr, tr("提示"), refused.join(QLatin1Char('\n')));
@@ -82,11 +86,12 @@ void MainWindow::loadSystemConfig()
 // A slot that is empty, names no file or repeats an earlier one is blanked in place.
 void MainWindow::loadRecentProjects()
 {
+    QSettings &settings = systemConfig->settings();
     recentProjects.clear();
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
-        const QString path = systemConfig->value(recentKey(slot)).toString();
-        if (!systemConfig->contains(recentKey(slot)) || !isExistingFile(path) || recentProjects.contains(path)) {
-            systemConfig->setValue(recentKey(slot), QString());
+        const QString path = settings.value(recentKey(slot)).toString();
+        if (!settings.contains(recentKey(slot)) || !isExistingFile(path) || recentProjects.contains(path)) {
+            settings.setValue(recentKey(slot), QString());
             continue;
         }
         recentProjects.append(path);
@@ -96,8 +101,9 @@ void MainWindow::loadRecentProjects()
 // An address that is refused stays in the file as the operator typed it; the default one is used.
 QString MainWindow::loadMachineAddress()
 {
-    const QString ip = readOrWriteBack(*systemConfig, systemKey("IPAddress"), machineAddress.IP).toString();
-    const QString port = readOrWriteBack(*systemConfig, systemKey("PortNumber"), machineAddress.port).toString();
+    QSettings &settings = systemConfig->settings();
+    const QString ip = readOrWriteBack(settings, systemKey("IPAddress"), machineAddress.IP).toString();
+    const QString port = readOrWriteBack(settings, systemKey("PortNumber"), machineAddress.port).toString();
     const QString refusal = SystemConfigFile::addressRefusal(ip, port);
     if (!refusal.isEmpty())
         return refusal + tr("仍使用地址%1，端口%2。").arg(machineAddress.IP).arg(machineAddress.port);
@@ -108,7 +114,7 @@ QString MainWindow::loadMachineAddress()
 
 void MainWindow::loadWatchMachineMode()
 {
-    const QString key = readOrWriteBack(*systemConfig, systemKey("WatchMachineMode"),
+    const QString key = readOrWriteBack(systemConfig->settings(), systemKey("WatchMachineMode"),
                                         watchMachineModeList.value(watchMachineType))
                             .toString();
     const int mode = watchMachineModeList.indexOf(key);
@@ -119,33 +125,36 @@ void MainWindow::loadWatchMachineMode()
 
 void MainWindow::loadChannelInputs()
 {
+    QSettings &settings = systemConfig->settings();
     ChannelInputsConfig inputs = channelInputsConfig;
     for (const InputKey &entry : inputKeys)
-        inputs.*entry.name = readOrWriteBack(*systemConfig, systemKey(entry.key), inputs.*entry.name).toString();
+        inputs.*entry.name = readOrWriteBack(settings, systemKey(entry.key), inputs.*entry.name).toString();
     dialogInputsSetting->setChannelInputsConfig(inputs);
     formSystemInfo->setChannelInputsConfig(inputs);
 }
 
 void MainWindow::loadStationStep()
 {
+    QSettings &settings = systemConfig->settings();
     StationNumAutoConfig step = stationNumAutoConfig;
     step.StationNumAutoEnable =
-        readOrWriteBack(*systemConfig, systemKey("StationNumAutoEnable"), step.StationNumAutoEnable).toBool();
+        readOrWriteBack(settings, systemKey("StationNumAutoEnable"), step.StationNumAutoEnable).toBool();
     step.StationNumAutoStepSize =
-        readOrWriteBack(*systemConfig, systemKey("StationNumAutoStepSize"), step.StationNumAutoStepSize).toDouble();
+        readOrWriteBack(settings, systemKey("StationNumAutoStepSize"), step.StationNumAutoStepSize).toDouble();
     dialogOthersSetting->setStationNumAutoConfig(step);
 }
 
 void MainWindow::loadSampleOnLine()
 {
-    sampleOnLine = readOrWriteBack(*systemConfig, systemKey("SampleOnLineSelect"), sampleOnLine ? 1 : 0).toBool();
+    sampleOnLine =
+        readOrWriteBack(systemConfig->settings(), systemKey("SampleOnLineSelect"), sampleOnLine ? 1 : 0).toBool();
     dialogSampleTask->setSampleOnLineSelect(sampleOnLine ? 1 : 0);
 }
 
 // Only the connection writes the version; without one the current gain lists apply.
 void MainWindow::loadHardwareVersion()
 {
-    followHardwareVersion(hardwareVersionForGains(systemConfig->value(systemKey("HardwareVer"))));
+    followHardwareVersion(hardwareVersionForGains(systemConfig->settings().value(systemKey("HardwareVer"))));
 }
 
 void MainWindow::followHardwareVersion(double version)
@@ -157,7 +166,7 @@ void MainWindow::followHardwareVersion(double version)
 QStringList MainWindow::loadTasks()
 {
     QStringList dropped;
-    taskList = readStoredTasks(*systemConfig, &dropped);
+    taskList = readStoredTasks(systemConfig->settings(), &dropped);
     dialogSampleTask->setTaskList(taskList);
     return dropped;
 }
@@ -167,21 +176,50 @@ void MainWindow::saveSystemConfig()
     saveRecentProjects();
     saveSystemGroup();
     saveTasks();
-    systemConfig->sync();
-    if (systemConfig->status() != QSettings::NoError)
-        OperatorPrompt::warning(nullptr, tr("提示"),
-                                tr("设置无法保存到文件：\n%1").arg(systemConfig->fileName()));
+    tellSystemConfigFailure(writeSystemConfig());
+}
+
+// The file is replaced only by a whole new one. A failure keeps it as it was and is told once
+// until a write succeeds again: a close after a start that could not write tells nothing new. It
+// is also logged, for a close that nobody attends.
+QString MainWindow::writeSystemConfig()
+{
+    QString error;
+    if (systemConfig->save(&error)) {
+        systemConfigFailureTold = false;
+        return QString();
+    }
+    if (std::exchange(systemConfigFailureTold, true))
+        return QString();
+    const QString failure = tr("设置无法保存到文件：\n%1\n（%2）\n文件中仍是上次保存的设置。磁盘恢复正常（如腾出空间）后，"
+                               "再次保存设置（确认采集任务或关闭程序）即可写入。")
+                                .arg(QDir::toNativeSeparators(systemConfig->fileName()), error);
+    qWarning().noquote() << failure;
+    return failure;
+}
+
+// A start that only read the settings writes nothing.
+QString MainWindow::writeChangedSystemConfig()
+{
+    return systemConfig->changed() ? writeSystemConfig() : QString();
+}
+
+void MainWindow::tellSystemConfigFailure(const QString &failure)
+{
+    if (!failure.isEmpty())
+        OperatorPrompt::warning(nullptr, tr("提示"), failure);
 }
 
 // Slots beyond the list keep a path that still exists; the next load blanks it as a repeat.
 void MainWindow::saveRecentProjects()
 {
+    QSettings &settings = systemConfig->settings();
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
         if (slot <= recentProjects.size()) {
             const QString path = recentProjects.at(slot - 1);
-            systemConfig->setValue(recentKey(slot), isExistingFile(path) ? path : QString());
-        } else if (!isExistingFile(systemConfig->value(recentKey(slot)).toString())) {
-            systemConfig->setValue(recentKey(slot), QString());
+            settings.setValue(recentKey(slot), isExistingFile(path) ? path : QString());
+        } else if (!isExistingFile(settings.value(recentKey(slot)).toString())) {
+            settings.setValue(recentKey(slot), QString());
         }
     }
 }
@@ -189,20 +227,21 @@ void MainWindow::saveRecentProjects()
 // The address is the operator's: the program writes it only when it is missing at load.
 void MainWindow::saveSystemGroup()
 {
-    systemConfig->setValue(systemKey("WatchMachineMode"), watchMachineModeList.value(watchMachineType));
+    QSettings &settings = systemConfig->settings();
+    settings.setValue(systemKey("WatchMachineMode"), watchMachineModeList.value(watchMachineType));
     for (const InputKey &entry : inputKeys)
-        systemConfig->setValue(systemKey(entry.key), channelInputsConfig.*entry.name);
-    systemConfig->setValue(systemKey("StationNumAutoEnable"), stationNumAutoConfig.StationNumAutoEnable);
-    systemConfig->setValue(systemKey("StationNumAutoStepSize"), stationNumAutoConfig.StationNumAutoStepSize);
+        settings.setValue(systemKey(entry.key), channelInputsConfig.*entry.name);
+    settings.setValue(systemKey("StationNumAutoEnable"), stationNumAutoConfig.StationNumAutoEnable);
+    settings.setValue(systemKey("StationNumAutoStepSize"), stationNumAutoConfig.StationNumAutoStepSize);
     sampleOnLine = dialogSampleTask->getSampleOnLineSelect();
-    systemConfig->setValue(systemKey("SampleOnLineSelect"), sampleOnLine ? 1 : 0);
+    settings.setValue(systemKey("SampleOnLineSelect"), sampleOnLine ? 1 : 0);
 }
 
 void MainWindow::saveTasks()
 {
-    removeStoredTasks(*systemConfig);
+    removeStoredTasks(systemConfig->settings());
     taskList = dialogSampleTask->getTaskList();
-    writeStoredTasks(*systemConfig, taskList);
+    writeStoredTasks(systemConfig->settings(), taskList);
 }
 
 void MainWindow::onSlotInputChannelConfigAction()

@@ -76,8 +76,10 @@ void MainWindow::updateUnsavedRunRecord()
     for (const SampleInfo &group : groups)
         run.groups.append(
             {group.ctrlParam.SampleRate, group.SampleStartTime, group.WatchMachineMode, channelsOf(group.ctrlParam)});
-    if (!UnsavedRunRecord::write(tempFolder->path(), run))
-        qWarning().noquote() << "the record of the unsaved run could not be written into" << tempFolder->path();
+    QString error;
+    if (!UnsavedRunRecord::write(tempFolder->path(), run, &error))
+        qWarning().noquote() << "the record of the unsaved run could not be written into" << tempFolder->path()
+                             << ":" << error;
 }
 
 // A run that a program started from this folder left unsaved is told at the next start, before

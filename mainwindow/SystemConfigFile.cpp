@@ -1,10 +1,11 @@
 #include "mainwindow/SystemConfigFile.h"
 
+#include "mainwindow/SettingsFileCopy.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace {
 
@@ -16,13 +17,6 @@ constexpr int highestPort = 65535;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
-}
-
-QSettings *utf8Settings(const QString &path)
-{
-    auto *settings = new QSettings(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
 }
 
 bool isDottedDecimalIPv4(const QString &text)
@@ -42,11 +36,10 @@ bool isDottedDecimalIPv4(const QString &text)
 
 namespace SystemConfigFile {
 
-QSettings *open(const QString &path, QString *notice)
+SettingsFileCopy *open(const QString &path, QString *notice)
 {
-    QSettings *settings = utf8Settings(path);
-    settings->childGroups(); // reads the file, which sets the status
-    if (settings->status() == QSettings::NoError || !QFileInfo::exists(path))
+    auto *settings = new SettingsFileCopy(path);
+    if (!settings->unreadable())
         return settings;
     delete settings;
     const QString bad = path + QStringLiteral(".bad");
@@ -54,7 +47,7 @@ QSettings *open(const QString &path, QString *notice)
     const QString text = QFile::rename(path, bad) ? tr("设置文件%1无法读取，已改用默认设置；原文件已另存为%2。")
                                                   : tr("设置文件%1无法读取，已改用默认设置；原文件无法另存为%2。");
     *notice = text.arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(bad));
-    return utf8Settings(path);
+    return new SettingsFileCopy(path, SettingsFileCopy::Start::Empty);
 }
 
 QString addressRefusal(const QString &ip, const QString &port)

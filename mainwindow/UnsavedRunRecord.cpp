@@ -1,8 +1,8 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include "common/Global_Constants.h"
+#include "mainwindow/SettingsFileCopy.h"
 #include "projectdata/DataModel_Index.h"
-#include "projectdata/DiskSync.h"
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
 
@@ -213,6 +213,24 @@ QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Ru
     return QString();
 }
 
+void writeRun(QSettings &file, const UnsavedRunRecord::Run &run)
+{
+    file.setValue(QStringLiteral("Run/Project"), run.projectFile);
+    file.setValue(QStringLiteral("Run/Line"), run.lineNum);
+    file.setValue(QStringLiteral("Run/Station"), run.stationNum);
+    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
+    file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
+    for (int i = 0; i < run.groups.size(); ++i) {
+        const UnsavedRunRecord::Group &group = run.groups.at(i);
+        file.setArrayIndex(i);
+        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
+        file.setValue(QStringLiteral("StartTime"), group.startTime);
+        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
+        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
+    }
+    file.endArray();
+}
+
 } // namespace
 
 QString UnsavedRunRecord::pathIn(const QString &folder)
@@ -226,33 +244,21 @@ bool UnsavedRunRecord::isIn(const QString &folder)
     return !QFileInfo(folder).isSymLink() && !record.isSymLink() && record.isFile();
 }
 
-// The settings class replaces the file through a saved copy that it syncs before the rename; the
-// folder's sync makes the new name last. That copy would be written where a link points: a linked
-// record goes first, as the folder's emptying removes links.
-bool UnsavedRunRecord::write(const QString &folder, const Run &run)
+// Written whole through the one writer, or the record as it was is kept. Its new file takes the
+// record's name by a rename, which never writes through a linked record; a linked folder would
+// take it outside the application folder.
+bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
-    const QString path = pathIn(folder);
-    if (QFileInfo(folder).isSymLink() || (QFileInfo(path).isSymLink() && !QFile::remove(path)))
-        return false;
-    QSettings file(path, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.clear();
-    file.setValue(QStringLiteral("Run/Project"), run.projectFile);
-    file.setValue(QStringLiteral("Run/Line"), run.lineNum);
-    file.setValue(QStringLiteral("Run/Station"), run.stationNum);
-    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
-    file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
-    for (int i = 0; i < run.groups.size(); ++i) {
-        const Group &group = run.groups.at(i);
-        file.setArrayIndex(i);
-        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
-        file.setValue(QStringLiteral("StartTime"), group.startTime);
-        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
-        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
+    QString reason = QStringLiteral("the folder is a link");
+    if (!QFileInfo(folder).isSymLink()) {
+        SettingsFileCopy record(pathIn(folder), SettingsFileCopy::Start::Empty);
+        writeRun(record.settings(), run);
+        if (record.save(&reason))
+            return true;
     }
-    file.endArray();
-    file.sync();
-    return file.status() == QSettings::NoError && DiskSync::folder(folder);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 UnsavedRunRecord::Run UnsavedRunRecord::read(const QString &folder)

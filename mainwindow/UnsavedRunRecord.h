@@ -42,8 +42,9 @@ public:
     // outside the application folder is read or deleted through them. The folder's emptying takes
     // a linked record as any link.
     static bool isIn(const QString &folder);
-    // Written whole and synced to the disk; false when it could not be, or the folder is a link.
-    static bool write(const QString &folder, const Run &run);
+    // Written whole and on the disk, or the record as it was is kept: false then, with error (when
+    // given) saying why (also when the folder is a link).
+    static bool write(const QString &folder, const Run &run, QString *error = nullptr);
     // Checked before anything is taken from it, in bounded time and memory whatever the file holds.
     static Run read(const QString &folder);
     static void remove(const QString &folder);

@@ -41,14 +41,14 @@ void DataModel_Index::setNewProjectDialog(Dialog_NewProject *dialog)
 void DataModel_Index::setProjectDir(const QString &dir)
 {
     projectDir = dir;
-    dataDir = dir + QStringLiteral("/data");
+    dataDir = ProjectFolder::dataFolderPath(dir);
 }
 
 QString DataModel_Index::getProjectConfigFilePath()
 {
     if (projectDir.isEmpty())
         return QString();
-    projectConfigFilePath = projectDir + QStringLiteral("/projectConfig.ini");
+    projectConfigFilePath = ProjectFolder::projectConfigPath(projectDir);
     return projectConfigFilePath;
 }
 

@@ -376,8 +376,13 @@ bool DataModel_Index::createProjectRow(ProjectConfig &config)
         refuseDatabase(tr("工程信息无法写入。"));
         return false;
     }
-    ProjectFolder::writeProjectConfigFile(getProjectConfigFilePath(), config);
-    return true;
+    // The instrument records nothing for a project without it: a creation without it failed.
+    QString error;
+    if (ProjectFolder::writeProjectConfigFile(getProjectConfigFilePath(), config, &error))
+        return true;
+    refuseDatabase(tr("工程配置文件%1无法写入（%2）。")
+                       .arg(QDir::toNativeSeparators(getProjectConfigFilePath()), error));
+    return false;
 }
 
 // The instrument is sent "projectConfig.ini" and records nothing until it has confirmed it: a

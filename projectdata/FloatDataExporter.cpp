@@ -1,12 +1,12 @@
 #include "projectdata/FloatDataExporter.h"
 
 #include "common/CtrlParam.h"
+#include "common/WholeFileWriter.h"
 #include "projectdata/DiskSpace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -20,14 +20,11 @@ QByteArray line(qint64 k, int sampleRate, qint32 count, double scale)
     return (time + ',' + QString::number(count * scale, 'g', 10) + '\n').toLatin1();
 }
 
-// Why the output could not be written. A write cut short sets no error of its own (the file
-// system took what it had room for), so a full disk is looked for first.
-QString writeFailure(const QFileDevice &output, const QString &folder)
+// Why the output could not be written: a full disk is said with its figures.
+QString writeFailure(const WholeFileWriter &output, const QString &folder)
 {
     const QString reason = DiskSpace::failedWriteReason(folder);
-    if (!reason.isEmpty())
-        return reason;
-    return output.error() != QFileDevice::NoError ? output.errorString() : FloatDataExporter::tr("写入不完整");
+    return reason.isEmpty() ? output.errorString() : reason;
 }
 
 } // namespace
@@ -92,10 +89,8 @@ qint64 FloatDataExporter::writeOutput(const Task &task, const QString &path, QSt
         *error = tr("记录的采样率或采样时间为0");
         return 0;
     }
-    // Unbuffered, so that every write is checked where it happens: Qt 5's QSaveFile commits a
-    // cut file when only its final flush fails.
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    WholeFileWriter output(path);
+    if (!output.open()) {
         *error = writeFailure(output, task.outputFolder);
         return -1;
     }
@@ -108,7 +103,7 @@ qint64 FloatDataExporter::writeOutput(const Task &task, const QString &path, QSt
     return -1;
 }
 
-qint64 FloatDataExporter::writeLines(const Task &task, QFile &input, QFileDevice &output, QString *error)
+qint64 FloatDataExporter::writeLines(const Task &task, QFile &input, WholeFileWriter &output, QString *error)
 {
     const double mv = scale(task.sampleRate);
     qint64 written = 0;
@@ -124,7 +119,7 @@ qint64 FloatDataExporter::writeLines(const Task &task, QFile &input, QFileDevice
         QByteArray text;
         for (qint64 i = 0; i < counts; ++i, ++written)
             text += line(written + 1, task.sampleRate, qFromLittleEndian<qint32>(block.constData() + i * countBytes), mv);
-        if (output.write(text) != text.size()) {
+        if (!output.write(text)) {
             *error = writeFailure(output, task.outputFolder);
             return -1;
         }

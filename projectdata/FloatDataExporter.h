@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class QFile;
-class QFileDevice;
+class WholeFileWriter;
 struct CtrlParam;
 
 // Writes channel files as text of time and millivolt pairs, one task per channel file on the
@@ -58,7 +58,7 @@ signals:
 
 private:
     static qint64 writeOutput(const Task &task, const QString &path, QString *error);
-    static qint64 writeLines(const Task &task, QFile &input, QFileDevice &output, QString *error);
+    static qint64 writeLines(const Task &task, QFile &input, WholeFileWriter &output, QString *error);
     void taskDone(const Task &task, qint64 lines, const QString &error);
 
     ImpedanceTaskPool pool;

@@ -1,6 +1,6 @@
 #include "projectdata/FlushQueue.h"
 
-#include "projectdata/DiskSync.h"
+#include "common/DiskSync.h"
 
 #include <QFileInfo>
 

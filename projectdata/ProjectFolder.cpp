@@ -1,15 +1,10 @@
 #include "projectdata/ProjectFolder.h"
 
-#include "projectdata/DiskSync.h"
+#include "common/WholeFileWriter.h"
 #include "projectdata/StationNumberText.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
 
 bool makeDirIfMissing(const QString &path)
 {
@@ -17,6 +12,16 @@ bool makeDirIfMissing(const QString &path)
 }
 
 namespace ProjectFolder {
+
+QString dataFolderPath(const QString &projectDir)
+{
+    return projectDir + QStringLiteral("/data");
+}
+
+QString projectConfigPath(const QString &projectDir)
+{
+    return projectDir + QStringLiteral("/projectConfig.ini");
+}
 
 QString stationFolderPath(const QString &dataDir, int lineNum, double stationNum)
 {
@@ -44,44 +49,9 @@ QString temporaryFileOf(const QString &path)
     return path + QStringLiteral(".hmt-partial");
 }
 
-namespace {
-
-// The bytes on the disk under a name of their own; false with the reason.
-bool writeTemporary(const QString &temporary, const QString &path, const QByteArray &bytes, QString *reason)
-{
-    QFile file(temporary);
-    // Unbuffered, a full disk fails the write itself, not a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        || file.write(bytes) != bytes.size()) {
-        *reason = file.errorString();
-        return false;
-    }
-    if (QFileInfo::exists(path))
-        file.setPermissions(QFileInfo(path).permissions());
-    file.close();
-    if (!DiskSync::file(temporary)) {
-        *reason = qt_error_string(errno);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const QString temporary = temporaryFileOf(path);
-    QString reason;
-    if (writeTemporary(temporary, path, bytes, &reason)) {
-        // The one step that replaces the file: it has its old bytes or all the new ones.
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
-            return true;
-        reason = qt_error_string(errno);
-    }
-    if (error)
-        *error = reason;
-    QFile::remove(temporary);
-    return false;
+    return WholeFileWriter::writeWhole(path, bytes, error, temporaryFileOf(path));
 }
 
 bool canWriteIn(const QString &folder)
@@ -90,9 +60,9 @@ bool canWriteIn(const QString &folder)
     return probe.open();
 }
 
-bool writeProjectConfigFile(const QString &path, const ProjectConfig &config)
+bool writeProjectConfigFile(const QString &path, const ProjectConfig &config, QString *error)
 {
-    return writeWhole(path, projectConfigText(config));
+    return writeWhole(path, projectConfigText(config), error);
 }
 
 } // namespace ProjectFolder

@@ -1,6 +1,6 @@
 #include "projectdata/ProjectJournal.h"
 
-#include "projectdata/DiskSync.h"
+#include "common/DiskSync.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
 

@@ -216,9 +216,9 @@ private slots:
         QVERIFY(w.notices().isEmpty());
     }
 
-    // Only a log that arrived whole becomes syslog.txt; the log of an earlier export is kept
-    // under its own time, so it never passes for the new one. Whatever ends the export, its busy
-    // dialog goes and the status poll runs again.
+    // Only a log that arrived whole becomes syslog.txt; the log of an earlier export is then kept
+    // under its own time, so it never passes for the new one, and stays syslog.txt otherwise.
+    // Whatever ends the export, its busy dialog goes and the status poll runs again.
     void logExportOutcome_data()
     {
         QTest::addColumn<QString>("fault");
@@ -257,14 +257,15 @@ private slots:
         if (failure.isEmpty()) {
             QCOMPARE(w.notices(), QStringList{"系统日志导出成功！已保存为 " + QDir::toNativeSeparators(path)});
             QCOMPARE(fileContents(path), AMTSimulator::logText(bytes));
+            const QStringList kept = QDir(logFolder(w)).entryList({"syslog-*.txt"}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(fileContents(logFolder(w) + "/" + kept.first()), QByteArray("earlier log\n"));
         } else {
             QVERIFY2(failure.split('|').contains(w.fixture.promptTexts().last()), qPrintable(w.fixture.promptTexts().last()));
             QVERIFY(w.notices().isEmpty());
-            QVERIFY(!QFile::exists(path));
+            QCOMPARE(fileContents(path), QByteArray("earlier log\n"));
+            QCOMPARE(QDir(logFolder(w)).entryList(QDir::Files), QStringList{"syslog.txt"});
         }
-        const QStringList kept = QDir(logFolder(w)).entryList({"syslog-*.txt"}, QDir::Files);
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(fileContents(logFolder(w) + "/" + kept.first()), QByteArray("earlier log\n"));
         QVERIFY(pollRuns(w));
     }
 

@@ -97,6 +97,7 @@ void TestSettings::firstStartWritesTheKeySet()
     AppFolder folder(AppFolder::NoSettings);
     { MainWindow window; }
     QSettings file(folder.settingsFile(), QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
     QStringList expected;
     for (int slot = 1; slot <= 10; ++slot)
         expected << QStringLiteral("RecentOpenProjectPath%1").arg(slot);

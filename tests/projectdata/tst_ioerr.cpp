@@ -2,9 +2,11 @@
 // database's own included, fails once in turn (and, in a second pass, from there on, as a stick
 // that went away while mounted). Each save either is refused, told, with the run kept and nothing
 // of it in the project, or stores the station whole; the next save then goes through. A save whose
-// undo failed as well leaves its record, which the next change settles before it plans.
+// undo failed as well leaves its record, which the next change settles before it plans. The same
+// for a floating-point export: each file is told written only when it is whole on the disk.
 #include "IoFaults.h"
 #include "RunFixture.h"
+#include "TestFiles.h"
 
 #include "projectdata/ProjectJournal.h"
 #include "store/LibHORM.h"
@@ -107,6 +109,8 @@ private slots:
     void everyReadOfASaveFailsInTurn();
     void fileSystemWithoutLocks_data();
     void fileSystemWithoutLocks();
+    void floatExportFailsInTurn_data();
+    void floatExportFailsInTurn();
 };
 
 void TestIoErr::everyOperationFailsInTurn_data()
@@ -361,6 +365,56 @@ void TestIoErr::fileSystemWithoutLocks()
     else
         QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
     QCOMPARE(f.sql("SELECT count(*) FROM Data_SampleData"), QString("1"));
+void TestIoErr::floatExportFailsInTurn_data()
+{
+    everyOperationFailsInTurn_data();
+}
+
+// Line 5, station 100 with Hx and E0 recorded, exported once before. An export whose medium fails
+// names each file that failed, and leaves none of it; one whose every operation went through says
+// so, and its files hold a line per sample.
+void TestIoErr::floatExportFailsInTurn()
+{
+    QFETCH(bool, persist);
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E0"), 1));
+    StationSampleInfo record = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+    QSignalSpy done(f.tree.get(), &DataModel_Index::floatDataExported);
+    QVERIFY(f.tree->getStationFloatData(0, 0) && done.wait(10000));
+    const QStringList exported = QDir(f.exportDir()).entryList(QDir::Files);
+    QCOMPARE(exported.size(), 2);
+    const QString station = f.dataDir() + "/Line 5/Station 100/";
+    int failures = 0;
+    for (int failAt = 1;; ++failAt) {
+        IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once);
+        QVERIFY(f.tree->getStationFloatData(0, 0) && done.wait(10000));
+        const int operations = IoFaults::disarm();
+        const QStringList failed = IoFaults::failed();
+        const QString text = f.prompt.last().text;
+        const QByteArray where = QString("operation %1 (%2): %3").arg(failAt).arg(failed.join(", "), text).toUtf8();
+        if (failed.isEmpty()) {
+            QVERIFY2(text.startsWith(QString::fromUtf8("线5点100浮点数据已经导出！")), where.constData());
+        } else {
+            ++failures;
+            QVERIFY2(text.startsWith(QString::fromUtf8("线5点100浮点数据导出未完成")), where.constData());
+        }
+        const QString failedPart = text.section(QString::fromUtf8("没有留下导出文件："), 1).section("\n\n", 0, 0);
+        for (const QString &name : exported) {
+            const QString channel = station + name.left(name.indexOf("_FloatData.txt")) + ".ats";
+            const bool named = failedPart.contains(QDir::toNativeSeparators(channel) + QString::fromUtf8("（"));
+            const QString output = f.exportDir() + "/" + name;
+            if (!named)
+                QVERIFY2(TestFiles::read(output).count('\n') == TestFiles::read(channel).size() / 4, where.constData());
+            else if (!persist)
+                QVERIFY2(!QFileInfo::exists(output), where.constData());
+        }
+        if (!persist)
+            QVERIFY2(QDir(f.exportDir()).entryList(QDir::Files).size() <= 2, where.constData());
+        if (operations < failAt)
+            break;
+    }
+    QVERIFY(failures >= 4);
 }
 
 QTEST_MAIN(TestIoErr)

@@ -1,7 +1,7 @@
 #include "RunFixture.h"
 #include "TestFiles.h"
 
-#include "projectdata/DiskSync.h"
+#include "common/DiskSync.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/ProjectJournal.h"
 
@@ -375,7 +375,9 @@ void TestJournal::powerCutDuringRename()
     QCOMPARE(f.prompt.count(), 1);
     QVERIFY(f.prompt.last().text.contains(recoveredNotice));
     if (!nameLost) {
-        const QStringList restored = {"file " + stationNow + "/config.ini (record)", "folder " + stationNow + " (record)"};
+        // The text put back is on the disk under its new file's name before that takes the name.
+        const QStringList restored = {"file " + ProjectFolder::temporaryFileOf(stationNow + "/config.ini") + " (record)",
+                                      "folder " + stationNow + " (record)"};
         QVERIFY2(log.events.indexOf(restored.at(0)) >= 0 && log.events.indexOf(restored.at(0)) < log.events.indexOf(restored.at(1)),
                  qPrintable(log.events.join('\n')));
     }

@@ -1,4 +1,4 @@
-#include "projectdata/DiskSync.h"
+#include "common/DiskSync.h"
 
 #include <QFile>
 
