@@ -365,6 +365,8 @@ void TestIoErr::fileSystemWithoutLocks()
     else
         QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, &told));
     QCOMPARE(f.sql("SELECT count(*) FROM Data_SampleData"), QString("1"));
+}
+
 void TestIoErr::floatExportFailsInTurn_data()
 {
     everyOperationFailsInTurn_data();
