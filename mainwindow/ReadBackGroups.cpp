@@ -27,22 +27,17 @@ QString tr(const char *text)
 void ReadBackGroups::start(const QList<SampleInfo> &stationGroups, const StoredRecordingIndex &stored)
 {
     clear();
-    groups = stationGroups;
-    for (const SampleInfo &group : qAsConst(groups)) {
-        states.append(stored.holdsAlike(group) ? State::Alike : State::Wanted);
-        digests.append(RecordingDigest());
-        heldAt.append(QString());
-        doubts.append(QString());
+    for (const SampleInfo &info : stationGroups) {
+        Group group;
+        group.info = info;
+        group.state = stored.holdsAlike(info) ? State::Alike : State::Wanted;
+        groups.append(group);
     }
 }
 
 void ReadBackGroups::clear()
 {
     groups.clear();
-    states.clear();
-    digests.clear();
-    heldAt.clear();
-    doubts.clear();
     current = 0;
     arrived = 0;
 }
@@ -51,56 +46,53 @@ ReadBackGroups::Block ReadBackGroups::take(int channel, int index, const char *d
 {
     if (index != groupIndex() || current >= groups.size())
         return Block::Ignored;
-    const CtrlParam &task = groups.at(current).ctrlParam;
+    Group &group = groups[current];
+    const CtrlParam &task = group.info.ctrlParam;
     if (!taskUsesChannel(task, channel) || (arrived & (1u << channel)))
         return Block::Ignored;
     arrived |= 1u << channel;
-    if (states.at(current) == State::Cut)
+    if (group.state == State::Cut)
         return Block::Ignored;
     if (!data || blockCutShort(task, dataLength)) {
-        states[current] = State::Cut;
+        group.state = State::Cut;
         return Block::Cut;
     }
-    digests[current].addChannel(data, dataLength);
+    group.digest.addChannel(data, dataLength);
     return Block::Keep;
 }
 
 bool ReadBackGroups::whole() const
 {
-    return current < groups.size() && arrived == usedChannels(groups.at(current).ctrlParam);
-}
-
-bool ReadBackGroups::wanted() const
-{
-    return current < states.size() && isKept(current);
+    return current < groups.size() && arrived == usedChannels(groups.at(current).info.ctrlParam);
 }
 
 // A group never compared is stored: it is not known to be held.
-bool ReadBackGroups::isKept(int position) const
+bool ReadBackGroups::wanted() const
 {
-    return states.at(position) == State::Wanted || states.at(position) == State::Alike;
+    return current < groups.size() && groups.at(current).kept();
 }
 
 bool ReadBackGroups::cut() const
 {
-    return current < states.size() && states.at(current) == State::Cut;
+    return current < groups.size() && groups.at(current).state == State::Cut;
 }
 
 bool ReadBackGroups::settle(StoredRecordingIndex &stored)
 {
     using Match = StoredRecordingIndex::Match;
-    if (current >= states.size() || states.at(current) != State::Alike)
+    if (current >= groups.size() || groups.at(current).state != State::Alike)
         return false;
-    const StoredRecordingIndex::Found found = stored.find(groups.at(current), digests.at(current));
+    Group &group = groups[current];
+    const StoredRecordingIndex::Found found = stored.find(group.info, group.digest);
     const QString place = readBackStationText(found.line, found.station);
     if (found.match == Match::Same) {
-        states[current] = State::Held;
-        heldAt[current] = place;
+        group.state = State::Held;
+        group.heldAt = place;
         return true;
     }
-    states[current] = State::Wanted;
+    group.state = State::Wanted;
     if (found.match == Match::Doubtful)
-        doubts[current] = tr("%1的记录无法读取：%2").arg(place, found.unreadable);
+        group.doubt = tr("%1的记录无法读取：%2").arg(place, found.unreadable);
     return false;
 }
 
@@ -120,9 +112,9 @@ QList<SampleInfo> ReadBackGroups::keptGroups() const
 QList<StoredRecording> ReadBackGroups::keptRecordings() const
 {
     QList<StoredRecording> kept;
-    for (int i = 0; i < groups.size(); ++i) {
-        if (isKept(i))
-            kept.append({groups.at(i), true, {}, digests.at(i)});
+    for (const Group &group : groups) {
+        if (group.kept())
+            kept.append({group.info, true, {}, group.digest});
     }
     return kept;
 }
@@ -136,22 +128,22 @@ QList<SampleInfo> ReadBackGroups::keptGroupsBefore(int position) const
 {
     QList<SampleInfo> kept;
     for (int i = 0; i < position && i < groups.size(); ++i) {
-        if (isKept(i))
-            kept.append(groups.at(i));
+        if (groups.at(i).kept())
+            kept.append(groups.at(i).info);
     }
     return kept;
 }
 
 QString ReadBackGroups::groupName(int position) const
 {
-    return tr("第%1组（%2Hz）").arg(position + 1).arg(groups.at(position).ctrlParam.SampleRate);
+    return tr("第%1组（%2Hz）").arg(position + 1).arg(groups.at(position).info.ctrlParam.SampleRate);
 }
 
 QStringList ReadBackGroups::namesIn(const QList<State> &inStates, int from) const
 {
     QStringList names;
     for (int i = from; i < groups.size(); ++i) {
-        if (inStates.contains(states.at(i)))
+        if (inStates.contains(groups.at(i).state))
             names << groupName(i);
     }
     return names;
@@ -171,8 +163,8 @@ QStringList ReadBackGroups::heldGroupNames() const
 {
     QStringList names;
     for (int i = 0; i < groups.size(); ++i) {
-        if (states.at(i) == State::Held)
-            names << groupName(i) + tr("在%1").arg(heldAt.at(i));
+        if (groups.at(i).state == State::Held)
+            names << groupName(i) + tr("在%1").arg(groups.at(i).heldAt);
     }
     return names;
 }
@@ -181,8 +173,8 @@ QStringList ReadBackGroups::doubtfulGroupNames() const
 {
     QStringList names;
     for (int i = 0; i < groups.size(); ++i) {
-        if (states.at(i) == State::Wanted && !doubts.at(i).isEmpty())
-            names << groupName(i) + tr("（%1）").arg(doubts.at(i));
+        if (groups.at(i).state == State::Wanted && !groups.at(i).doubt.isEmpty())
+            names << groupName(i) + tr("（%1）").arg(groups.at(i).doubt);
     }
     return names;
 }
@@ -190,5 +182,5 @@ QStringList ReadBackGroups::doubtfulGroupNames() const
 void ReadBackGroups::cutCurrent()
 {
     if (wanted())
-        states[current] = State::Cut;
+        groups[current].state = State::Cut;
 }

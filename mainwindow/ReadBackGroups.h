@@ -68,16 +68,20 @@ public:
 
 private:
     enum class State { Held, Wanted, Alike, Cut };
-    bool isKept(int position) const;
+    struct Group
+    {
+        SampleInfo info;
+        State state = State::Wanted;
+        RecordingDigest digest; // of the samples kept
+        QString heldAt;         // where the project holds it, empty when it does not
+        QString doubt;          // stored in doubt: why it may be held
+        bool kept() const { return state == State::Wanted || state == State::Alike; }
+    };
     QList<SampleInfo> keptGroupsBefore(int position) const;
     QString groupName(int position) const;
     // The names of the groups in one of the states, from the position on.
     QStringList namesIn(const QList<State> &inStates, int from) const;
-    QList<SampleInfo> groups;
-    QList<State> states;
-    QList<RecordingDigest> digests; // per group: of the samples kept
-    QList<QString> heldAt;          // per group: where the project holds it, empty when it does not
-    QList<QString> doubts;          // per group stored in doubt: why it may be held
+    QList<Group> groups;
     int current = 0;
     unsigned arrived = 0; // channel bits of the group asked for
 };

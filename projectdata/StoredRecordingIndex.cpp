@@ -43,7 +43,6 @@ void StoredRecordingIndex::add(const StoredRecording &recording)
     entry.station = info.StationNum;
     entry.channelPaths = recording.channelPaths;
     entry.digest = recording.digest;
-    entry.digestKnown = !recording.digest.isEmpty();
     entries.append(entry);
 }
 
@@ -69,7 +68,7 @@ bool StoredRecordingIndex::holdsAlike(const SampleInfo &group) const
 // Read once; a recording without channel files cannot be compared.
 void StoredRecordingIndex::readDigest(Entry &entry)
 {
-    if (entry.digestKnown || !entry.unreadable.isEmpty())
+    if (!entry.digest.isEmpty() || !entry.unreadable.isEmpty())
         return;
     if (entry.channelPaths.isEmpty())
         entry.unreadable = QCoreApplication::translate("DataModel_Index", "记录中没有通道文件");
@@ -81,7 +80,6 @@ void StoredRecordingIndex::readDigest(Entry &entry)
             return;
         }
     }
-    entry.digestKnown = entry.unreadable.isEmpty();
 }
 
 StoredRecordingIndex::Found StoredRecordingIndex::find(const SampleInfo &group, const RecordingDigest &samples)
@@ -90,9 +88,9 @@ StoredRecordingIndex::Found StoredRecordingIndex::find(const SampleInfo &group, 
     for (int position : alike(group)) {
         Entry &entry = entries[position];
         readDigest(entry);
-        if (entry.digestKnown && entry.digest.isPartOf(samples))
+        if (entry.digest.isPartOf(samples))
             return {Match::Same, entry.line, entry.station, QString()};
-        if (!entry.digestKnown && found.match == Match::None)
+        if (entry.digest.isEmpty() && found.match == Match::None)
             found = {Match::Doubtful, entry.line, entry.station, entry.unreadable};
     }
     return found;

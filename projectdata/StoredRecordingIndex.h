@@ -47,8 +47,7 @@ private:
         int line = 0;
         double station = 0.0;
         QStringList channelPaths;
-        RecordingDigest digest;
-        bool digestKnown = false;
+        RecordingDigest digest; // empty until read, and when it cannot be
         QString unreadable; // why its digest could not be had
     };
     // The positions of the entries alike, in the order added.
