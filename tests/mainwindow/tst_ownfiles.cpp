@@ -3,6 +3,7 @@
 // its file in place whole, or keeps the file as it was and tells it; a start that only read the
 // settings writes nothing; a new project whose creation failed leaves nothing in its name's way.
 #include "IoFaults.h"
+#include "ReadOnlyMount.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "WhenShown.h"
@@ -393,7 +394,7 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder_data()
 {
     QTest::addColumn<QString>("tmpdir"); // under the test's own folder
     QTest::newRow("a file, not a folder") << "file";
-    QTest::newRow("a folder that is not there") << "gone/tmp";
+    QTest::newRow("a read-only file system") << "readonly";
 }
 
 // The settings and the unsaved run's record are written with nothing outside their own folders: a
@@ -404,6 +405,10 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
     AppRoot folder;
     const QString records = folder.root.filePath("TempFile");
     QVERIFY(QDir().mkpath(records) && TestFiles::write(folder.root.filePath("file"), "not a folder"));
+    QVERIFY(QDir().mkpath(folder.root.filePath("readonly")));
+    ReadOnlyMount readOnly(folder.root.filePath("readonly"));
+    if (tmpdir == "readonly" && !readOnly.mounted())
+        QSKIP(qPrintable(readOnly.refusal()));
     for (int i = 1; i <= 2; ++i)
         QVERIFY(TestFiles::write(records + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
     QByteArray withoutPort = sessionSettings();
