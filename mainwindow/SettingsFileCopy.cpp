@@ -123,8 +123,12 @@ bool SettingsFileCopy::saveOver(const QString &target, QString *error)
     const bool unchanged = missing ? merged.isEmpty() : SettingsValues::sameValues(merged, now.values);
     if (!unchanged) {
         removeLeftNewFiles(target);
-        if (!IniFile::write(target, merged, error))
+        if (!IniFile::write(target, merged, error)) {
+            // The file a link names is the one the disk refused.
+            if (target != QFileInfo(path).absoluteFilePath())
+                *error = native(target) + QStringLiteral("：") + *error;
             return false;
+        }
     }
     base = copy.values();
     return true;

@@ -398,7 +398,8 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder_data()
 }
 
 // The settings and the unsaved run's record are written with nothing outside their own folders: a
-// system temporary folder that cannot be used costs no write, and nothing is left beside them.
+// system temporary folder that cannot be used costs no write, and nothing is left beside them; a
+// new file a killed save left goes, one another copy is writing stays.
 void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
 {
     QFETCH(QString, tmpdir);
@@ -414,6 +415,12 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
     QByteArray withoutPort = sessionSettings();
     withoutPort.replace("PortNumber=8010\n", "");
     QVERIFY(TestFiles::write(folder.settings(), withoutPort));
+    // What a save killed two minutes ago left, and what another copy's save is writing now.
+    QFile killed(folder.settings() + ".partial-killed");
+    QVERIFY(killed.open(QIODevice::WriteOnly)
+            && killed.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    killed.close();
+    QVERIFY(TestFiles::write(folder.settings() + ".partial-writing", "[General]\n"));
     ScriptedPrompt prompt;
     QString error;
     bool recorded = false;
@@ -429,7 +436,8 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
     QVERIFY2(recorded, qPrintable(error));
     QVERIFY(wholeSettings(TestFiles::read(folder.settings()), "50"));
     QCOMPARE(UnsavedRunRecord::read(records).groups.size(), 2);
-    QCOMPARE(QDir(folder.app()).entryList({"systemConfig.ini*"}, QDir::Files | QDir::Hidden), QStringList{"systemConfig.ini"});
+    QCOMPARE(QDir(folder.app()).entryList({"systemConfig.ini*"}, QDir::Files | QDir::Hidden),
+             QStringList({"systemConfig.ini", "systemConfig.ini.partial-writing"}));
     QCOMPARE(QDir(records).entryList({"UnsavedRun.ini*"}, QDir::Files | QDir::Hidden), QStringList{"UnsavedRun.ini"});
 }
 
