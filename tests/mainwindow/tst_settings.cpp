@@ -6,6 +6,7 @@
 #include "dialogs/Dialog_InputsSetting.h"
 #include "dialogs/Dialog_SampleTask.h"
 #include "mainwindow/Form_SystemInfo.h"
+#include "mainwindow/IniFile.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 
@@ -80,6 +81,8 @@ private slots:
     void damagedStoredTasksAreDropped();
     void refusedAddressStaysInTheFile_data();
     void refusedAddressStaysInTheFile();
+    void writtenAsTheSettingsClassWritesIt_data();
+    void writtenAsTheSettingsClassWritesIt();
     void handEditedFileIsUsed_data();
     void handEditedFileIsUsed();
     void unreadableFileIsSetAsideBesideEarlierOnes();
@@ -263,6 +266,44 @@ void TestSettings::refusedAddressStaysInTheFile()
     const QByteArray saved = contents(folder.settingsFile());
     QVERIFY2(saved.contains("IPAddress=" + address.toUtf8() + "\n"), saved.constData());
     QVERIFY2(saved.contains("PortNumber=" + port.toUtf8() + "\n"), saved.constData());
+}
+
+void TestSettings::writtenAsTheSettingsClassWritesIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("UTF-8 text") << "SystemConfig/HxInputNum" << QVariant("IMFS磁棒1");
+    QTest::newRow("top-level key, separators") << "RecentOpenProjectPath1" << QVariant("/survey/a, b;c=d.HMT");
+    QTest::newRow("spaces at the ends") << "SystemConfig/E0InputNum" << QVariant("  padded ");
+    QTest::newRow("quotes and backslashes") << "Notes/path" << QVariant("C:\\survey\\\"a\".HMT");
+    QTest::newRow("control characters") << "Notes/text" << QVariant(QString("a\tb\nc\x01" "2\x7f"));
+    QTest::newRow("leading @") << "Notes/text" << QVariant("@home");
+    QTest::newRow("group named General") << "General/key" << QVariant("v");
+    QTest::newRow("key of spaces and Chinese") << "Notes/传感器 1" << QVariant("v");
+    QTest::newRow("number") << "SystemConfig/PortNumber" << QVariant(8010);
+    QTest::newRow("flag") << "SystemConfig/StationNumAutoEnable" << QVariant(false);
+    QTest::newRow("fraction") << "SystemConfig/StationNumAutoStepSize" << QVariant(0.1);
+    QTest::newRow("list") << "Notes/list" << QVariant(QStringList{"a", "b c"});
+    QTest::newRow("bytes") << "Notes/bytes" << QVariant(QByteArray("\0\xff", 2));
+}
+
+// The settings are written without the settings class, byte for byte as it writes them, so files
+// written before and by hand read the same; the writer's read-back check passes on each.
+void TestSettings::writtenAsTheSettingsClassWritesIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    const SettingsValues::Map values{{key, value}, {"SystemConfig/IPAddress", "127.0.0.1"}, {"RecentOpenProjectPath2", ""}};
+    QString error;
+    QVERIFY2(IniFile::write(dir.filePath("own.ini"), values, &error), qPrintable(error));
+    {
+        QSettings theirs(dir.filePath("theirs.ini"), QSettings::IniFormat);
+        theirs.setIniCodec("UTF-8");
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            theirs.setValue(it.key(), it.value());
+    }
+    QCOMPARE(contents(dir.filePath("own.ini")), contents(dir.filePath("theirs.ini")));
 }
 
 void TestSettings::handEditedFileIsUsed_data()
