@@ -254,14 +254,15 @@ Reading read(const QString &path)
     const SettingsValues::Map values = readBack(path, &status);
     if (status == QSettings::AccessError)
         return unreadable(tr("文件无法读取"));
-    if (values.isEmpty() && !bytes.trimmed().isEmpty() && status != QSettings::NoError)
+    const QStringList skipped = status == QSettings::NoError ? QStringList() : linesWithoutSetting(bytes);
+    // Sections and comments alone are an empty file of settings; text without any is none.
+    if (values.isEmpty() && !skipped.isEmpty())
         return unreadable(tr("其中没有一项设置"));
     Reading reading;
     reading.status = Reading::Status::Read;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         reading.values.insert(withoutMark(it.key()), it.value());
-    if (status != QSettings::NoError)
-        reading.skippedLines = linesWithoutSetting(bytes);
+    reading.skippedLines = skipped;
     return reading;
 }
 

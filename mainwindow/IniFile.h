@@ -26,7 +26,7 @@ struct Reading
 
 // Every key the settings class reads from the file: a byte-order mark, a '#' line or a line
 // without '=' costs only that line. Missing is only "not there"; Unreadable is a file that cannot
-// be opened or read whole, that is not UTF-8 text, or in which no key could be read.
+// be opened or read whole, that is not UTF-8 text, or that holds text but no key at all.
 Reading read(const QString &path);
 
 // The text the settings class writes for the values in a file of its own: sections and keys

@@ -85,6 +85,7 @@ private slots:
     void writtenAsTheSettingsClassWritesIt();
     void handEditedFileIsUsed_data();
     void handEditedFileIsUsed();
+    void unreadableFileIsSetAsideBesideEarlierOnes_data();
     void unreadableFileIsSetAsideBesideEarlierOnes();
     void saveKeepsWhatOthersWroteMeanwhile_data();
     void saveKeepsWhatOthersWroteMeanwhile();
@@ -351,25 +352,37 @@ void TestSettings::handEditedFileIsUsed()
     QCOMPARE(file.value("SystemConfig/WatchMachineMode").toString(), QStringLiteral("Vector"));
 }
 
-// A file in UTF-16 (a Windows editor's "Unicode") holds no key the settings class can read: it is
-// set aside under a name of its own beside the one set aside before, and the operator is told
-// that none of it was read; the next start finds the new file and says nothing.
-void TestSettings::unreadableFileIsSetAsideBesideEarlierOnes()
+void TestSettings::unreadableFileIsSetAsideBesideEarlierOnes_data()
 {
-    AppFolder folder;
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("why");
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : QStringLiteral("[SystemConfig]\r\nIPAddress=127.0.0.9\r\n"))
         utf16 += char(c.unicode()) + QByteArray(1, '\0');
-    writeBytes(folder.settingsFile(), utf16);
+    QTest::newRow("UTF-16") << utf16 << "不是UTF-8编码的文本";
+    QTest::newRow("text without a setting") << QByteArray("instrument two: 127.0.0.9\n") << "其中没有一项设置";
+}
+
+// A file in UTF-16 (a Windows editor's "Unicode"), or text without a setting, holds no key the
+// settings class can read: it is set aside under a name of its own beside the one set aside
+// before, and the operator is told why and that none of it was read; the next start finds the new
+// file and says nothing.
+void TestSettings::unreadableFileIsSetAsideBesideEarlierOnes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    AppFolder folder;
+    writeBytes(folder.settingsFile(), text);
     writeBytes(folder.settingsFile() + ".bad", "earlier");
     ScriptedPrompt prompt;
     { MainWindow window; }
     QCOMPARE(prompt.count(), 1);
-    const QString text = prompt.last().text;
-    QVERIFY2(text.contains("无法读取") && text.contains("一项也未读取") && text.contains(folder.settingsFile() + ".bad2"),
-             qPrintable(text));
+    const QString notice = prompt.last().text;
+    QVERIFY2(notice.contains("无法读取（" + why) && notice.contains("一项也未读取")
+                 && notice.contains(folder.settingsFile() + ".bad2"),
+             qPrintable(notice));
     QCOMPARE(contents(folder.settingsFile() + ".bad"), QByteArray("earlier"));
-    QCOMPARE(contents(folder.settingsFile() + ".bad2"), utf16);
+    QCOMPARE(contents(folder.settingsFile() + ".bad2"), text);
     QSettings file(folder.settingsFile(), QSettings::IniFormat);
     QCOMPARE(file.status(), QSettings::NoError);
     QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8010);
