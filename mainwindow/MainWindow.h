@@ -98,8 +98,9 @@ public:
 
     // "systemConfig.ini" in the application folder (UTF-8): read once at construction, written on
     // closing, on a new hardware version and on confirmed tasks, and at construction only when
-    // the reading changed something. What is refused at reading is told in one box. A write
-    // replaces the file only by a whole new one; a failed one keeps it as it was and is told once.
+    // the reading changed something. What is refused at reading is told in one box. A write puts
+    // the session's changes over the file as it is then, by a whole new file; a failed one keeps
+    // it as it was and is told once.
     void loadSystemConfig();
     void saveSystemConfig();
 

@@ -194,7 +194,7 @@ void MainWindow::onSlotSystemInfo(SystemInfo info)
 
 void MainWindow::checkHardwareVersion(float reported)
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     const HardwareVersionOutcome outcome = hardwareVersionOutcome(reported, settings.value(hardwareVersionKey));
     if (outcome.oldGainLists) {
         useOldHardwareGainLists();

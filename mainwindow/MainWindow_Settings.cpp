@@ -54,7 +54,7 @@ const InputKey inputKeys[] = {
 };
 
 // The stored value of the key, or, when it is absent, the current one written back.
-QVariant readOrWriteBack(QSettings &settings, const QString &key, const QVariant &current)
+QVariant readOrWriteBack(SettingsValues &settings, const QString &key, const QVariant &current)
 {
     if (settings.contains(key))
         return settings.value(key);
@@ -86,7 +86,7 @@ void MainWindow::loadSystemConfig()
 // A slot that is empty, names no file or repeats an earlier one is blanked in place.
 void MainWindow::loadRecentProjects()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     recentProjects.clear();
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
         const QString path = settings.value(recentKey(slot)).toString();
@@ -101,7 +101,7 @@ void MainWindow::loadRecentProjects()
 // An address that is refused stays in the file as the operator typed it; the default one is used.
 QString MainWindow::loadMachineAddress()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     const QString ip = readOrWriteBack(settings, systemKey("IPAddress"), machineAddress.IP).toString();
     const QString port = readOrWriteBack(settings, systemKey("PortNumber"), machineAddress.port).toString();
     const QString refusal = SystemConfigFile::addressRefusal(ip, port);
@@ -125,7 +125,7 @@ void MainWindow::loadWatchMachineMode()
 
 void MainWindow::loadChannelInputs()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     ChannelInputsConfig inputs = channelInputsConfig;
     for (const InputKey &entry : inputKeys)
         inputs.*entry.name = readOrWriteBack(settings, systemKey(entry.key), inputs.*entry.name).toString();
@@ -135,7 +135,7 @@ void MainWindow::loadChannelInputs()
 
 void MainWindow::loadStationStep()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     StationNumAutoConfig step = stationNumAutoConfig;
     step.StationNumAutoEnable =
         readOrWriteBack(settings, systemKey("StationNumAutoEnable"), step.StationNumAutoEnable).toBool();
@@ -213,7 +213,7 @@ void MainWindow::tellSystemConfigFailure(const QString &failure)
 // Slots beyond the list keep a path that still exists; the next load blanks it as a repeat.
 void MainWindow::saveRecentProjects()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
         if (slot <= recentProjects.size()) {
             const QString path = recentProjects.at(slot - 1);
@@ -227,7 +227,7 @@ void MainWindow::saveRecentProjects()
 // The address is the operator's: the program writes it only when it is missing at load.
 void MainWindow::saveSystemGroup()
 {
-    QSettings &settings = systemConfig->settings();
+    SettingsValues &settings = systemConfig->settings();
     settings.setValue(systemKey("WatchMachineMode"), watchMachineModeList.value(watchMachineType));
     for (const InputKey &entry : inputKeys)
         settings.setValue(systemKey(entry.key), channelInputsConfig.*entry.name);

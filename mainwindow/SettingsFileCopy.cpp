@@ -1,147 +1,135 @@
 #include "mainwindow/SettingsFileCopy.h"
 
-#include "common/WholeFileWriter.h"
+#include "common/Clock.h"
+#include "mainwindow/IniFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
+
+// A save takes milliseconds, a slow disk's flush seconds.
+constexpr qint64 leftFileAgeSeconds = 60;
+constexpr int maxLinkDepth = 32;
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
 
-std::unique_ptr<QSettings> utf8Settings(const QString &path)
+QString native(const QString &path)
 {
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
+    return QDir::toNativeSeparators(path);
 }
 
-// The text keeps no type: a number or a flag is the same as the text it was written as (a
-// number that is not one, too).
-bool sameValue(const QVariant &a, const QVariant &b)
+// The file a link names (through every link after it), so that the new file is made beside it
+// and takes its name; the file itself when it is no link.
+QString linkTarget(const QString &path)
 {
-    return a == b || a.toString() == b.toString();
+    QFileInfo info(path);
+    for (int depth = 0; depth < maxLinkDepth && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// Read-only as the crew marks a file: no write permission for its owner (which root, too, heeds
+// here), or none for this user.
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+}
+
+// What a write the program was killed in left beside the file: the writer's new files. One that
+// another copy of the program is writing this moment is young, and stays.
+void removeLeftNewFiles(const QString &target)
+{
+    const QFileInfo info(target);
+    const QFileInfoList left = info.dir().entryInfoList({info.fileName() + QStringLiteral(".partial-*")},
+                                                      QDir::Files | QDir::Hidden | QDir::System);
+    const QDateTime now = Clock::now();
+    for (const QFileInfo &file : left) {
+        if (file.lastModified().secsTo(now) > leftFileAgeSeconds)
+            QFile::remove(file.filePath());
+    }
 }
 
 } // namespace
 
-// Without a scratch folder the copy lives in memory only, and every save says why it fails.
 SettingsFileCopy::SettingsFileCopy(const QString &filePath, Start start)
     : path(filePath)
-    , copy(utf8Settings(scratch.filePath(QFileInfo(filePath).fileName())))
 {
-    if (start == Start::FromFile)
-        readFile();
-    saved = valuesOf(*copy);
-}
-
-SettingsFileCopy::~SettingsFileCopy() = default;
-
-// The file is only read here, never written: the settings object on it is changed in nothing.
-void SettingsFileCopy::readFile()
-{
-    const std::unique_ptr<QSettings> file = utf8Settings(path);
-    const QStringList keys = file->allKeys();
-    if (file->status() != QSettings::NoError && QFileInfo::exists(path)) {
-        fileUnreadable = true;
+    if (start == Start::Empty)
         return;
-    }
-    for (const QString &key : keys)
-        copy->setValue(key, file->value(key));
-}
-
-SettingsFileCopy::Values SettingsFileCopy::valuesOf(const QSettings &settings)
-{
-    Values values;
-    for (const QString &key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    return values;
-}
-
-bool SettingsFileCopy::sameValues(const Values &a, const Values &b)
-{
-    if (a.keys() != b.keys())
-        return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        if (!sameValue(it.value(), b.value(it.key())))
-            return false;
-    }
-    return true;
+    const IniFile::Reading reading = IniFile::read(path);
+    fileUnreadable = reading.status == IniFile::Reading::Status::Unreadable;
+    unreadableBecause = reading.error;
+    skipped = reading.skippedLines;
+    base = reading.values;
+    copy = SettingsValues(base);
 }
 
 bool SettingsFileCopy::changed() const
 {
-    return !sameValues(valuesOf(*copy), saved);
+    return !SettingsValues::sameValues(copy.values(), base);
+}
+
+// The file's keys, with the copy's changes over them: a key set to another value than the copy
+// had when the file was read or last saved, or new, is the copy's; a key the copy took out goes,
+// and a group it took out goes whole, with the keys another copy wrote into it meanwhile (a task
+// left with half its keys would be no task).
+SettingsValues::Map SettingsFileCopy::mergedOver(const SettingsValues::Map &file) const
+{
+    SettingsValues merged(file);
+    const SettingsValues::Map &values = copy.values();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto known = base.constFind(it.key());
+        if (known == base.cend() || !SettingsValues::sameValue(known.value(), it.value()))
+            merged.setValue(it.key(), it.value());
+    }
+    for (auto it = base.cbegin(); it != base.cend(); ++it) {
+        if (!values.contains(it.key()))
+            merged.remove(it.key());
+    }
+    const QStringList groups = copy.childGroups();
+    for (const QString &group : SettingsValues(base).childGroups()) {
+        if (!groups.contains(group))
+            merged.remove(group);
+    }
+    return merged.values();
 }
 
 bool SettingsFileCopy::save(QString *error)
 {
-    QByteArray text;
-    if (!writtenCopy(&text, error))
-        return false;
-    WholeFileWriter file(path);
-    if (!file.open() || !file.write(text)) {
-        *error = file.errorString();
+    const QString target = linkTarget(path);
+    if (isReadOnly(target)) {
+        *error = tr("文件%1是只读的，未改动").arg(native(target));
         return false;
     }
-    if (!holdsTheCopy(file.newFilePath())) {
-        *error = tr("写出的内容读回时与设置不符");
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    saved = valuesOf(*copy);
-    return true;
+    return saveOver(target, error);
 }
 
-// The text the settings class writes for the copy's values, into a file of this save's own: the
-// class keeps the first error it met for good, and a failed write must not fail every later save.
-bool SettingsFileCopy::writtenCopy(QByteArray *text, QString *error)
+bool SettingsFileCopy::saveOver(const QString &target, QString *error)
 {
-    if (!scratch.isValid()) {
-        *error = tr("临时文件夹无法建立（%1）").arg(scratch.errorString());
+    const IniFile::Reading now = IniFile::read(target);
+    if (now.status == IniFile::Reading::Status::Unreadable) {
+        *error = tr("文件%1此刻无法读取（%2），未改动").arg(native(target), now.error);
         return false;
     }
-    QFile written(scratch.filePath(QStringLiteral("save-%1.ini").arg(++saves)));
-    {
-        const std::unique_ptr<QSettings> out = utf8Settings(written.fileName());
-        const Values values = valuesOf(*copy);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            out->setValue(it.key(), it.value());
-        out->sync();
-        if (out->status() != QSettings::NoError) {
-            *error = tr("设置无法写入临时文件%1").arg(written.fileName());
+    // A file gone since is written whole from the copy.
+    const bool missing = now.status == IniFile::Reading::Status::Missing;
+    const SettingsValues::Map merged = missing ? copy.values() : mergedOver(now.values);
+    const bool unchanged = missing ? merged.isEmpty() : SettingsValues::sameValues(merged, now.values);
+    if (!unchanged) {
+        removeLeftNewFiles(target);
+        if (!IniFile::write(target, merged, error)) {
+            // The file a link names is the one the disk refused.
+            if (target != QFileInfo(path).absoluteFilePath())
+                *error = native(target) + QStringLiteral("：") + *error;
             return false;
         }
     }
-    // No key at all: the settings class wrote no file.
-    text->clear();
-    if (!written.exists())
-        return true;
-    if (!written.open(QIODevice::ReadOnly)) {
-        *error = written.errorString();
-        return false;
-    }
-    *text = written.readAll();
-    if (written.error() != QFileDevice::NoError) {
-        *error = written.errorString();
-        return false;
-    }
-    written.close();
-    written.remove();
+    base = copy.values();
     return true;
-}
-
-// Read from the new file itself, under a name no settings object has read before.
-bool SettingsFileCopy::holdsTheCopy(const QString &written) const
-{
-    const std::unique_ptr<QSettings> check = utf8Settings(written);
-    const Values read = valuesOf(*check);
-    return check->status() == QSettings::NoError && sameValues(read, valuesOf(*copy));
 }

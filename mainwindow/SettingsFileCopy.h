@@ -1,54 +1,49 @@
 #ifndef SETTINGSFILECOPY_H
 #define SETTINGSFILECOPY_H
 
-#include <QMap>
-#include <QSettings>
+#include "mainwindow/SettingsValues.h"
+
 #include <QString>
-#include <QTemporaryDir>
-#include <QVariant>
+#include <QStringList>
 
-#include <memory>
-
-// An ini file of the program's (UTF-8, in the toolkit's settings format) worked on in a copy of
-// its own: nothing reaches the file until save() puts all of the copy there through the one
-// writer, whole or not at all. The toolkit's settings class writes its file whenever it likes (a
-// change, its destruction), puts a cut file in place when only its final flush fails, and keeps
-// its first error for good; here it writes only in a scratch folder (the copy, and the text of
-// each save in a file of that save's own), and the text is read back from the new file, and
-// checked against the copy's values, before the new file takes the file's place.
+// An ini file of the program's (UTF-8, in the toolkit's settings format) worked on in a copy held
+// in memory: nothing reaches the file until save(). A save reads the file as it is then and writes
+// over it only the keys this copy changed since it was read or last saved (and takes out the keys
+// it removed), so that a hand edit or another copy of the program keeps every other key, as the
+// settings class's own sync did. The file is written through the one writer, whole or not at all,
+// with nothing outside its folder; a link is written through to the file it names, and a
+// read-only file is left as it is.
 class SettingsFileCopy
 {
 public:
     enum class Start { FromFile, Empty };
 
     explicit SettingsFileCopy(const QString &path, Start start = Start::FromFile);
-    ~SettingsFileCopy();
 
     // The copy: the values are read and changed here.
-    QSettings &settings() { return *copy; }
+    SettingsValues &settings() { return copy; }
     QString fileName() const { return path; }
-    // The file is there but could not be read (no access, not in the settings format): the copy
-    // started empty.
+    // The file is there but could not be read at all: the copy started empty; readError says why.
     bool unreadable() const { return fileUnreadable; }
-    // The copy holds other values than the file did when it was read or last saved.
+    QString readError() const { return unreadableBecause; }
+    // Lines of the file read that hold no setting (see IniFile::Reading).
+    QStringList skippedLines() const { return skipped; }
+    // The copy holds other values than when the file was read or last saved.
     bool changed() const;
-    // Replaces the file by the copy; on false the file is as it was and error says why.
+    // Writes the copy's changes over the file as it is now; on false the file is as it was and
+    // error says why. The copy keeps its values: what others wrote meanwhile is in the file only.
     bool save(QString *error);
 
 private:
-    using Values = QMap<QString, QVariant>;
-    static Values valuesOf(const QSettings &settings);
-    static bool sameValues(const Values &a, const Values &b);
-    void readFile();
-    bool writtenCopy(QByteArray *text, QString *error);
-    bool holdsTheCopy(const QString &written) const;
+    SettingsValues::Map mergedOver(const SettingsValues::Map &file) const;
+    bool saveOver(const QString &target, QString *error);
 
     QString path;
-    QTemporaryDir scratch;
-    std::unique_ptr<QSettings> copy;
-    Values saved;
-    int saves = 0;
+    SettingsValues copy;
+    SettingsValues::Map base; // the copy's values when the file was read or last saved
     bool fileUnreadable = false;
+    QString unreadableBecause;
+    QStringList skipped;
 };
 
 #endif // SETTINGSFILECOPY_H

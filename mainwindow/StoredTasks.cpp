@@ -1,11 +1,11 @@
 #include "mainwindow/StoredTasks.h"
 
 #include "dialogs/SampleTaskRules.h"
+#include "mainwindow/SettingsValues.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace {
 
@@ -57,7 +57,7 @@ QString keyOf(const QString &group, const char *suffix)
     return group + QLatin1Char('/') + group + QLatin1String(suffix);
 }
 
-CtrlParam readTask(QSettings &settings, const QString &group)
+CtrlParam readTask(SettingsValues &settings, const QString &group)
 {
     CtrlParam task;
     for (const BoolField &entry : boolFields)
@@ -76,7 +76,7 @@ CtrlParam readTask(QSettings &settings, const QString &group)
 }
 
 // Task groups by number; the settings list groups by name, where "Task10" comes before "Task2".
-QMap<qulonglong, QString> taskGroups(QSettings &settings)
+QMap<qulonglong, QString> taskGroups(SettingsValues &settings)
 {
     QMap<qulonglong, QString> groups;
     for (const QString &group : settings.childGroups()) {
@@ -89,7 +89,7 @@ QMap<qulonglong, QString> taskGroups(QSettings &settings)
 
 } // namespace
 
-QList<CtrlParam> readStoredTasks(QSettings &settings, QStringList *dropped)
+QList<CtrlParam> readStoredTasks(SettingsValues &settings, QStringList *dropped)
 {
     QList<CtrlParam> tasks;
     for (const QString &group : taskGroups(settings)) {
@@ -103,13 +103,13 @@ QList<CtrlParam> readStoredTasks(QSettings &settings, QStringList *dropped)
     return tasks;
 }
 
-void removeStoredTasks(QSettings &settings)
+void removeStoredTasks(SettingsValues &settings)
 {
     for (const QString &group : taskGroups(settings))
         settings.remove(group);
 }
 
-void writeStoredTasks(QSettings &settings, const QList<CtrlParam> &tasks)
+void writeStoredTasks(SettingsValues &settings, const QList<CtrlParam> &tasks)
 {
     for (int i = 0; i < tasks.size(); ++i) {
         const CtrlParam &task = tasks.at(i);

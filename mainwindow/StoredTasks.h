@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-class QSettings;
+class SettingsValues;
 
 // The task list in the settings file: group "Task" + n with the keys "Task" + n + field,
 // n = 1, 2, ... in list order. The planned start time is not stored.
@@ -15,9 +15,9 @@ class QSettings;
 // fails the task dialog's check (no channel, a dipole length that is no positive number, a rate
 // that is none of the instrument's, a duration or gain outside its rate's limits) is dropped, and
 // dropped gets a line naming it and why.
-QList<CtrlParam> readStoredTasks(QSettings &settings, QStringList *dropped = nullptr);
+QList<CtrlParam> readStoredTasks(SettingsValues &settings, QStringList *dropped = nullptr);
 // Removes every task group; other groups stay.
-void removeStoredTasks(QSettings &settings);
-void writeStoredTasks(QSettings &settings, const QList<CtrlParam> &tasks);
+void removeStoredTasks(SettingsValues &settings);
+void writeStoredTasks(SettingsValues &settings, const QList<CtrlParam> &tasks);
 
 #endif // STOREDTASKS_H

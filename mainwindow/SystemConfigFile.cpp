@@ -1,11 +1,13 @@
 #include "mainwindow/SystemConfigFile.h"
 
+#include "common/WholeFileWriter.h"
 #include "mainwindow/SettingsFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 // connection that cannot start is reported when the log is exported.
 constexpr int portsAfterBase = 5;
 constexpr int highestPort = 65535;
+// Files set aside before that the crew has not looked at; far more than a laptop gathers.
+constexpr int maxSetAside = 999;
 
 QString tr(const char *text)
 {
@@ -32,6 +36,20 @@ bool isDottedDecimalIPv4(const QString &text)
     return true;
 }
 
+// The first of path + ".bad", ".bad2", ".bad3", ... that no file holds yet takes the file: an
+// earlier set-aside file is never replaced. Empty when the file could not be moved.
+QString setAside(const QString &path)
+{
+    for (int n = 1; n <= maxSetAside; ++n) {
+        const QString aside = path + (n == 1 ? QStringLiteral(".bad") : QStringLiteral(".bad%1").arg(n));
+        if (WholeFileWriter::renameWithoutReplacing(path, aside))
+            return aside;
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
 } // namespace
 
 namespace SystemConfigFile {
@@ -39,14 +57,19 @@ namespace SystemConfigFile {
 SettingsFileCopy *open(const QString &path, QString *notice)
 {
     auto *settings = new SettingsFileCopy(path);
-    if (!settings->unreadable())
+    if (!settings->unreadable()) {
+        if (!settings->skippedLines().isEmpty())
+            *notice = tr("设置文件%1中以下各行不是“名称=值”的形式，已略过，其余设置照常使用：\n%2")
+                          .arg(QDir::toNativeSeparators(path), settings->skippedLines().join(QLatin1Char('\n')));
         return settings;
+    }
+    const QString why = settings->readError();
     delete settings;
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    const QString text = QFile::rename(path, bad) ? tr("设置文件%1无法读取，已改用默认设置；原文件已另存为%2。")
-                                                  : tr("设置文件%1无法读取，已改用默认设置；原文件无法另存为%2。");
-    *notice = text.arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(bad));
+    const QString aside = setAside(path);
+    *notice = tr("设置文件%1无法读取（%2），其中的设置一项也未读取，已改用默认设置；")
+                  .arg(QDir::toNativeSeparators(path), why)
+              + (aside.isEmpty() ? tr("原文件无法另存，留在原处不会被改写。")
+                                 : tr("原文件已另存为%1。").arg(QDir::toNativeSeparators(aside)));
     return new SettingsFileCopy(path, SettingsFileCopy::Start::Empty);
 }
 

@@ -8,10 +8,11 @@ class SettingsFileCopy;
 // Opening and checking "systemConfig.ini", the settings file an operator may edit by hand.
 namespace SystemConfigFile {
 
-// The settings file at path, read as UTF-8 into a copy that is written back only whole. A file
-// that is there but cannot be read (no access, or not in the settings format) is moved to path +
-// ".bad" (replacing an older one) and the settings start empty, so that the defaults written
-// later never replace it; notice then says so. The caller owns the result.
+// The settings file at path, read as UTF-8 into a copy whose changes a save writes over the file.
+// Every key the settings class reads is used; lines it passes over are told in notice. A file that
+// cannot be read at all is moved to path + ".bad" (or ".bad2", ... beside an earlier one, which is
+// never replaced) and the settings start empty, so that the defaults written later never replace
+// it; notice then says so and why. The caller owns the result.
 SettingsFileCopy *open(const QString &path, QString *notice);
 
 // Why the address texts cannot be the instrument's, or an empty text when they can: the address

@@ -1,7 +1,7 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include "common/Global_Constants.h"
-#include "mainwindow/SettingsFileCopy.h"
+#include "mainwindow/IniFile.h"
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
@@ -213,22 +213,23 @@ QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Ru
     return QString();
 }
 
-void writeRun(QSettings &file, const UnsavedRunRecord::Run &run)
+// The keys the settings class's array gives: "Groups/<n>/..." from 1, and "Groups/size".
+SettingsValues::Map recordValues(const UnsavedRunRecord::Run &run)
 {
-    file.setValue(QStringLiteral("Run/Project"), run.projectFile);
-    file.setValue(QStringLiteral("Run/Line"), run.lineNum);
-    file.setValue(QStringLiteral("Run/Station"), run.stationNum);
-    file.setValue(QStringLiteral("Run/Step"), run.stationStep);
-    file.beginWriteArray(QStringLiteral("Groups"), run.groups.size());
+    SettingsValues::Map values{{QStringLiteral("Run/Project"), run.projectFile},
+                               {QStringLiteral("Run/Line"), run.lineNum},
+                               {QStringLiteral("Run/Station"), run.stationNum},
+                               {QStringLiteral("Run/Step"), run.stationStep},
+                               {QStringLiteral("Groups/size"), run.groups.size()}};
     for (int i = 0; i < run.groups.size(); ++i) {
         const UnsavedRunRecord::Group &group = run.groups.at(i);
-        file.setArrayIndex(i);
-        file.setValue(QStringLiteral("SampleRate"), group.sampleRate);
-        file.setValue(QStringLiteral("StartTime"), group.startTime);
-        file.setValue(QStringLiteral("WatchMachineMode"), group.watchMachineMode);
-        file.setValue(QStringLiteral("Channels"), channelsText(group.channels));
+        const QString prefix = QStringLiteral("Groups/%1/").arg(i + 1);
+        values.insert(prefix + QStringLiteral("SampleRate"), group.sampleRate);
+        values.insert(prefix + QStringLiteral("StartTime"), group.startTime);
+        values.insert(prefix + QStringLiteral("WatchMachineMode"), group.watchMachineMode);
+        values.insert(prefix + QStringLiteral("Channels"), channelsText(group.channels));
     }
-    file.endArray();
+    return values;
 }
 
 } // namespace
@@ -244,18 +245,15 @@ bool UnsavedRunRecord::isIn(const QString &folder)
     return !QFileInfo(folder).isSymLink() && !record.isSymLink() && record.isFile();
 }
 
-// Written whole through the one writer, or the record as it was is kept. Its new file takes the
+// Written whole through the one writer, or the record as it was is kept; the new file is made in
+// the folder itself, so a full or read-only system temporary folder costs nothing. It takes the
 // record's name by a rename, which never writes through a linked record; a linked folder would
 // take it outside the application folder.
 bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
     QString reason = QStringLiteral("the folder is a link");
-    if (!QFileInfo(folder).isSymLink()) {
-        SettingsFileCopy record(pathIn(folder), SettingsFileCopy::Start::Empty);
-        writeRun(record.settings(), run);
-        if (record.save(&reason))
-            return true;
-    }
+    if (!QFileInfo(folder).isSymLink() && IniFile::write(pathIn(folder), recordValues(run), &reason))
+        return true;
     if (error)
         *error = reason;
     return false;

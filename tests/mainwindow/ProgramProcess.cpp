@@ -21,13 +21,14 @@ bool ProgramProcess::startProgramIn(const QString &folder, const QProcessEnviron
     const QString copy = appDir + QStringLiteral("/AMTControl");
     if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(AMT_PROGRAM), copy))
         return false;
-    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(appDir);
-    return start(copy, QStringList());
+    return start(copy, QStringList(), environment);
 }
 
-bool ProgramProcess::start(const QString &program, const QStringList &arguments)
+bool ProgramProcess::start(const QString &program, const QStringList &arguments,
+                           const QProcessEnvironment &environment)
 {
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     return process.waitForStarted(10000);

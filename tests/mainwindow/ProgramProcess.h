@@ -18,7 +18,8 @@ public:
     // keeps "TempFile" beside itself) and started there.
     bool startProgramIn(const QString &appDir,
                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
-    bool start(const QString &program, const QStringList &arguments);
+    bool start(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     // Waits until the program's window is being built: it has taken a temporary folder's lock.
     bool waitUntilUp(int timeoutMs = 60000);
     // Waits until the process has written the line.

@@ -1,6 +1,7 @@
 // The built program in a folder on a disk that is nearly full, as a laptop's gets while recordings
 // fill it: 8 KB free when it starts. Its settings file stays whole whatever ends it (a kill after
-// the start, a shutdown, a logout), and a write that the disk refuses is told once.
+// the start, a shutdown, a logout), and a write that the disk refuses is told once; a close that
+// changes nothing writes nothing, and has nothing to tell.
 #include "E2eFixture.h"
 #include "ProgramProcess.h"
 
@@ -199,7 +200,7 @@ void TestE2eFullDisk::settingsStayWhole()
 
     const QString output = program.output();
     QVERIFY2(contents(settings) == session, qPrintable(output + "\nsettings:\n" + contents(settings)));
-    QVERIFY2(output.count(settingsFailure) == 1, qPrintable(output));
+    QVERIFY2(output.count(settingsFailure) == (withPort ? 0 : 1), qPrintable(output));
 }
 
 QTEST_MAIN(TestE2eFullDisk)

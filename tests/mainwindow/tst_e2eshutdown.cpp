@@ -1,6 +1,7 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
 #include "ProgramProcess.h"
+#include "ReadOnlyMount.h"
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/UnsavedRunRecord.h"
@@ -89,11 +90,17 @@ private slots:
     void hugeGroupCountNeitherHangsNorOutlivesASignal();
     void recordBehindALinkIsLeftAlone_data();
     void recordBehindALinkIsLeftAlone();
+    void settingsEditedWhileRunningSurviveItsClose();
+    void twoCopiesSaveInTurn();
+    void unusableSystemTemporaryFolder_data();
+    void unusableSystemTemporaryFolder();
 
 private:
     // The shutdown child (ShutdownChild.cpp) in the test's folder, brought to the state; more
     // arguments name another run.
-    bool startFieldDay(ProgramProcess &program, const QString &state, const QStringList &run = {});
+    bool startFieldDay(ProgramProcess &program, const QString &state, const QStringList &run = {},
+                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    void verifySessionSettings();
     void verifyNotice(const PromptRequest &notice, const QStringList &rates);
     void verifyUnreadableNotice(const QString &record);
 
@@ -119,10 +126,11 @@ void TestE2eShutdown::cleanup()
     dir.reset();
 }
 
-bool TestE2eShutdown::startFieldDay(ProgramProcess &program, const QString &state, const QStringList &run)
+bool TestE2eShutdown::startFieldDay(ProgramProcess &program, const QString &state, const QStringList &run,
+                                    const QProcessEnvironment &environment)
 {
-    const bool ready =
-        program.start(QStringLiteral(SHUTDOWN_CHILD), QStringList{appDir, project, state} + run) && program.waitForLine("ready");
+    const bool ready = program.start(QStringLiteral(SHUTDOWN_CHILD), QStringList{appDir, project, state} + run, environment)
+                       && program.waitForLine("ready");
     if (!ready)
         qWarning().noquote() << program.output();
     return ready;
@@ -385,6 +393,92 @@ void TestE2eShutdown::recordBehindALinkIsLeftAlone()
     }
     QCOMPARE(contents(outside.filePath("UnsavedRun.ini")), record);
     QCOMPARE(channelFiles(outside.path()).size(), 1);
+}
+
+// The settings the field day's session changed, as its close writes them.
+void TestE2eShutdown::verifySessionSettings()
+{
+    QSettings settings(appDir + "/systemConfig.ini", QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    QCOMPARE(settings.value("RecentOpenProjectPath1").toString(), project);
+    QCOMPARE(settings.value("SystemConfig/StationNumAutoStepSize").toDouble(), 50.0);
+}
+
+// The crew gives the program the second instrument's port by hand while it runs (and a sensor it
+// never changed): its close keeps both, and the keys its start wrote.
+void TestE2eShutdown::settingsEditedWhileRunningSurviveItsClose()
+{
+    QVERIFY(prepareAppFolder(appDir));
+    const QString path = appDir + "/systemConfig.ini";
+    const QByteArray prepared = contents(path);
+    ProgramProcess program;
+    QVERIFY(program.startProgramIn(appDir));
+    QVERIFY2(program.waitUntilUp(), qPrintable(program.output()));
+    QVERIFY2(E2eFixture::waitUntil([&] { return contents(path) != prepared; }, 30000), qPrintable(program.output()));
+    {
+        QSettings file(path, QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        file.setValue("SystemConfig/PortNumber", 8020);
+        file.setValue("SystemConfig/E0InputNum", "electrode-9");
+    }
+    QVERIFY(program.sendSignal(SIGTERM));
+    QVERIFY2(program.waitForEnd() == "exit status 0", qPrintable(program.output()));
+    QSettings file(path, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8020);
+    QCOMPARE(file.value("SystemConfig/E0InputNum").toString(), QStringLiteral("electrode-9"));
+    QCOMPARE(file.value("SystemConfig/StationNumAutoStepSize").toDouble(), 25.0);
+}
+
+// Two copies from one folder: the program, idle all along, and a field day that opens a project,
+// changes the step and ends first. The program's close, later, keeps what the field day saved.
+void TestE2eShutdown::twoCopiesSaveInTurn()
+{
+    QVERIFY(prepareAppFolder(appDir));
+    ProgramProcess idle;
+    QVERIFY(idle.startProgramIn(appDir));
+    QVERIFY2(idle.waitUntilUp(), qPrintable(idle.output()));
+    ProgramProcess fieldDay;
+    QVERIFY(startFieldDay(fieldDay, "idle"));
+    QVERIFY(fieldDay.sendSignal(SIGTERM));
+    QVERIFY2(fieldDay.waitForEnd() == "exit status 0", qPrintable(fieldDay.output()));
+    verifySessionSettings();
+
+    QVERIFY(idle.sendSignal(SIGTERM));
+    QVERIFY2(idle.waitForEnd() == "exit status 0", qPrintable(idle.output()));
+    verifySessionSettings();
+}
+
+void TestE2eShutdown::unusableSystemTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("tmpdir"); // in the test's folder
+    QTest::newRow("a file, not a folder") << "file";
+    QTest::newRow("a read-only file system") << "readonly";
+}
+
+// The system's temporary folder cannot take a file: the field day's record of its unsaved run and
+// its settings are written all the same, in their own folders, and nothing is told.
+void TestE2eShutdown::unusableSystemTemporaryFolder()
+{
+    QFETCH(QString, tmpdir);
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.filePath("file"), "not a folder") && QDir().mkpath(outside.filePath("readonly")));
+    ReadOnlyMount readOnly(outside.filePath("readonly"));
+    if (tmpdir == "readonly" && !readOnly.mounted())
+        QSKIP(qPrintable(readOnly.refusal()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", outside.filePath(tmpdir));
+
+    ProgramProcess program;
+    QVERIFY(startFieldDay(program, "savechoice", {}, environment));
+    QVERIFY(program.sendSignal(SIGTERM));
+    QVERIFY2(program.waitForEnd() == "exit status 0", qPrintable(program.output()));
+    const QString output = program.output();
+    QVERIFY2(!output.contains("设置无法保存") && !output.contains("could not be written"), qPrintable(output));
+    verifySessionSettings();
+    const UnsavedRunRecord::Run run = UnsavedRunRecord::read(appDir + "/TempFile");
+    QVERIFY2(run.readable(), qPrintable(run.fault));
+    QCOMPARE(run.groups.size(), 2);
 }
 
 QTEST_MAIN(TestE2eShutdown)

@@ -3,6 +3,7 @@
 // its file in place whole, or keeps the file as it was and tells it; a start that only read the
 // settings writes nothing; a new project whose creation failed leaves nothing in its name's way.
 #include "IoFaults.h"
+#include "ReadOnlyMount.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "WhenShown.h"
@@ -191,6 +192,8 @@ private slots:
     void logStoreFailsInTurn_data();
     void logStoreFailsInTurn();
     void twoExportsIntoOneFolder();
+    void savesNeedNoSystemTemporaryFolder_data();
+    void savesNeedNoSystemTemporaryFolder();
     void unsavedRunRecordFailsInTurn_data();
     void unsavedRunRecordFailsInTurn();
     void newProjectFailsInTurn_data();
@@ -241,11 +244,7 @@ void TestOwnFiles::startWritesOnlyWhatItChanged()
 
 void TestOwnFiles::settingsSaveFailsInTurn_data()
 {
-    QTest::addColumn<bool>("persist");
-    QTest::addColumn<bool>("scratch"); // the settings class's own writes of its copy fail instead
-    QTest::newRow("one operation fails") << false << false;
-    QTest::newRow("every operation from there on fails") << true << false;
-    QTest::newRow("a write of the copy fails") << false << true;
+    addPersistRows();
 }
 
 // A save (a close, confirmed tasks) whose medium fails keeps the file as it was and tells it; the
@@ -253,21 +252,15 @@ void TestOwnFiles::settingsSaveFailsInTurn_data()
 void TestOwnFiles::settingsSaveFailsInTurn()
 {
     QFETCH(bool, persist);
-    QFETCH(bool, scratch);
     int failures = 0;
     for (int failAt = 1;; ++failAt) {
         AppRoot folder;
-        QTemporaryDir scratchFolder;
         QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
-        if (scratch)
-            qputenv("TMPDIR", QFile::encodeName(scratchFolder.path()));
         ScriptedPrompt prompt;
         MainWindow window;
-        qunsetenv("TMPDIR");
         window.onSlotSetStationNumAutoConfig({50, true});
 
-        IoFaults::arm(scratch ? scratchFolder.path() : folder.root.path(), failAt, modeOf(persist),
-                      scratch ? "write" : nullptr);
+        IoFaults::arm(folder.root.path(), failAt, modeOf(persist));
         window.saveSystemConfig();
         const int operations = IoFaults::disarm();
         const QStringList failed = IoFaults::failed();
@@ -298,7 +291,7 @@ void TestOwnFiles::settingsSaveFailsInTurn()
 }
 
 // A disk that stays full fails the start's write and every save after it: the operator is told
-// once; after a save that went through, a failure is told again.
+// once; after a save that went through, the failure of the next change is told again.
 void TestOwnFiles::settingsFailureToldOnce()
 {
     AppRoot folder;
@@ -316,6 +309,7 @@ void TestOwnFiles::settingsFailureToldOnce()
 
     window.saveSystemConfig();
     QVERIFY(wholeSettings(TestFiles::read(folder.settings()), "25"));
+    window.onSlotSetStationNumAutoConfig({50, true});
     IoFaults::arm(folder.root.path(), 1, IoFaults::Mode::Persist, "write");
     window.saveSystemConfig();
     IoFaults::disarm();
@@ -394,6 +388,57 @@ void TestOwnFiles::twoExportsIntoOneFolder()
     const QStringList aside = QDir(folder).entryList({"syslog-*.txt"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(TestFiles::read(folder + "/" + aside.first()), first);
+}
+
+void TestOwnFiles::savesNeedNoSystemTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("tmpdir"); // under the test's own folder
+    QTest::newRow("a file, not a folder") << "file";
+    QTest::newRow("a read-only file system") << "readonly";
+}
+
+// The settings and the unsaved run's record are written with nothing outside their own folders: a
+// system temporary folder that cannot be used costs no write, and nothing is left beside them; a
+// new file a killed save left goes, one another copy is writing stays.
+void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
+{
+    QFETCH(QString, tmpdir);
+    AppRoot folder;
+    const QString records = folder.root.filePath("TempFile");
+    QVERIFY(QDir().mkpath(records) && TestFiles::write(folder.root.filePath("file"), "not a folder"));
+    QVERIFY(QDir().mkpath(folder.root.filePath("readonly")));
+    ReadOnlyMount readOnly(folder.root.filePath("readonly"));
+    if (tmpdir == "readonly" && !readOnly.mounted())
+        QSKIP(qPrintable(readOnly.refusal()));
+    for (int i = 1; i <= 2; ++i)
+        QVERIFY(TestFiles::write(records + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
+    QByteArray withoutPort = sessionSettings();
+    withoutPort.replace("PortNumber=8010\n", "");
+    QVERIFY(TestFiles::write(folder.settings(), withoutPort));
+    // What a save killed two minutes ago left, and what another copy's save is writing now.
+    QFile killed(folder.settings() + ".partial-killed");
+    QVERIFY(killed.open(QIODevice::WriteOnly)
+            && killed.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    killed.close();
+    QVERIFY(TestFiles::write(folder.settings() + ".partial-writing", "[General]\n"));
+    ScriptedPrompt prompt;
+    QString error;
+    bool recorded = false;
+    qputenv("TMPDIR", QFile::encodeName(folder.root.filePath(tmpdir)));
+    {
+        MainWindow window;
+        window.onSlotSetStationNumAutoConfig({50, true});
+        window.saveSystemConfig();
+        recorded = UnsavedRunRecord::write(records, runOf(2), &error);
+    }
+    qunsetenv("TMPDIR");
+    QVERIFY2(prompt.count() == 0, qPrintable(prompt.count() ? prompt.last().text : QString()));
+    QVERIFY2(recorded, qPrintable(error));
+    QVERIFY(wholeSettings(TestFiles::read(folder.settings()), "50"));
+    QCOMPARE(UnsavedRunRecord::read(records).groups.size(), 2);
+    QCOMPARE(QDir(folder.app()).entryList({"systemConfig.ini*"}, QDir::Files | QDir::Hidden),
+             QStringList({"systemConfig.ini", "systemConfig.ini.partial-writing"}));
+    QCOMPARE(QDir(records).entryList({"UnsavedRun.ini*"}, QDir::Files | QDir::Hidden), QStringList{"UnsavedRun.ini"});
 }
 
 void TestOwnFiles::unsavedRunRecordFailsInTurn_data()

@@ -6,6 +6,7 @@
 #include "dialogs/Dialog_InputsSetting.h"
 #include "dialogs/Dialog_SampleTask.h"
 #include "mainwindow/Form_SystemInfo.h"
+#include "mainwindow/IniFile.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/chrome/QtMaterialSnackbar.h"
 
@@ -80,7 +81,16 @@ private slots:
     void damagedStoredTasksAreDropped();
     void refusedAddressStaysInTheFile_data();
     void refusedAddressStaysInTheFile();
-    void unreadableFileIsKeptAside();
+    void writtenAsTheSettingsClassWritesIt_data();
+    void writtenAsTheSettingsClassWritesIt();
+    void handEditedFileIsUsed_data();
+    void handEditedFileIsUsed();
+    void unreadableFileIsSetAsideBesideEarlierOnes_data();
+    void unreadableFileIsSetAsideBesideEarlierOnes();
+    void saveKeepsWhatOthersWroteMeanwhile_data();
+    void saveKeepsWhatOthersWroteMeanwhile();
+    void linkedOrReadOnlyFile_data();
+    void linkedOrReadOnlyFile();
     void handTypedNamesAreUtf8();
     void saveKeepsOtherGroupsAndIsOnDiskAtOnce();
     void recentSlotsAtLoadAndSave();
@@ -259,26 +269,220 @@ void TestSettings::refusedAddressStaysInTheFile()
     QVERIFY2(saved.contains("PortNumber=" + port.toUtf8() + "\n"), saved.constData());
 }
 
-// A section header without its bracket makes the file unreadable: the operator is told once, the
-// file is kept beside under another name, and the defaults are written.
-void TestSettings::unreadableFileIsKeptAside()
+void TestSettings::writtenAsTheSettingsClassWritesIt_data()
 {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("UTF-8 text") << "SystemConfig/HxInputNum" << QVariant("IMFS磁棒1");
+    QTest::newRow("top-level key, separators") << "RecentOpenProjectPath1" << QVariant("/survey/a, b;c=d.HMT");
+    QTest::newRow("spaces at the ends") << "SystemConfig/E0InputNum" << QVariant("  padded ");
+    QTest::newRow("quotes and backslashes") << "Notes/path" << QVariant("C:\\survey\\\"a\".HMT");
+    QTest::newRow("control characters") << "Notes/text" << QVariant(QString("a\tb\nc\x01" "2\x7f"));
+    QTest::newRow("leading @") << "Notes/text" << QVariant("@home");
+    QTest::newRow("group named General") << "General/key" << QVariant("v");
+    QTest::newRow("key of spaces and Chinese") << "Notes/传感器 1" << QVariant("v");
+    QTest::newRow("number") << "SystemConfig/PortNumber" << QVariant(8010);
+    QTest::newRow("flag") << "SystemConfig/StationNumAutoEnable" << QVariant(false);
+    QTest::newRow("fraction") << "SystemConfig/StationNumAutoStepSize" << QVariant(0.1);
+    QTest::newRow("list") << "Notes/list" << QVariant(QStringList{"a", "b c"});
+    QTest::newRow("bytes") << "Notes/bytes" << QVariant(QByteArray("\0\xff", 2));
+}
+
+// The settings are written without the settings class, byte for byte as it writes them, so files
+// written before and by hand read the same; the writer's read-back check passes on each.
+void TestSettings::writtenAsTheSettingsClassWritesIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    const SettingsValues::Map values{{key, value}, {"SystemConfig/IPAddress", "127.0.0.1"}, {"RecentOpenProjectPath2", ""}};
+    QString error;
+    QVERIFY2(IniFile::write(dir.filePath("own.ini"), values, &error), qPrintable(error));
+    {
+        QSettings theirs(dir.filePath("theirs.ini"), QSettings::IniFormat);
+        theirs.setIniCodec("UTF-8");
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            theirs.setValue(it.key(), it.value());
+    }
+    QCOMPARE(contents(dir.filePath("own.ini")), contents(dir.filePath("theirs.ini")));
+}
+
+void TestSettings::handEditedFileIsUsed_data()
+{
+    QTest::addColumn<QByteArray>("head");  // before the file's first line
+    QTest::addColumn<QByteArray>("extra"); // a line among the address's
+    QTest::addColumn<QString>("notice");   // part of the start's box; empty: no box
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") << QByteArray() << QString();
+    QTest::newRow("comment line") << QByteArray("# second instrument\n") << QByteArray("# was 8010\n") << QString();
+    QTest::newRow("line without '='") << QByteArray() << QByteArray("IPAddress 127.0.0.5\n")
+                                      << QString("不是“名称=值”的形式，已略过，其余设置照常使用：\n5: IPAddress 127.0.0.5");
+    QTest::newRow("section without its bracket") << QByteArray() << QByteArray() << QString();
+}
+
+// A file as a text editor leaves it: every key the settings class reads is used and kept, first
+// key included; a line it passes over is told. Nothing is set aside.
+void TestSettings::handEditedFileIsUsed()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, notice);
     AppFolder folder;
-    const QByteArray damaged = "[SystemConfig\nIPAddress=127.0.0.9\nPortNumber=8020\n";
-    writeBytes(folder.settingsFile(), damaged);
+    const QString project = touch(folder.path() + "/a.HMT");
+    const QByteArray section = QTest::currentDataTag() == QByteArray("section without its bracket")
+                                   ? "[SystemConfig\n" : "[SystemConfig]\n";
+    writeBytes(folder.settingsFile(), head + "RecentOpenProjectPath1=" + project.toUtf8() + "\n" + section
+                                          + "IPAddress=127.0.0.1\nPortNumber=8020\n" + extra
+                                          + "WatchMachineMode=Vector\nStationNumAutoStepSize=40\n");
     ScriptedPrompt prompt;
     {
         MainWindow window;
-        QCOMPARE(prompt.count(), 1);
-        QVERIFY2(prompt.last().text.contains(folder.settingsFile() + ".bad"), qPrintable(prompt.last().text));
+        QCOMPARE(prompt.count(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QVERIFY2(prompt.last().text.contains(notice), qPrintable(prompt.last().text));
+        QCOMPARE(window.findChild<QListWidget *>("recentProjectList")->count(), 1);
+        QCOMPARE(window.findChild<Form_SystemInfo *>()->watchMachineType(), 1);
+        window.saveSystemConfig();
     }
-    QCOMPARE(contents(folder.settingsFile() + ".bad"), damaged);
+    QVERIFY(!QFile::exists(folder.settingsFile() + ".bad"));
     QSettings file(folder.settingsFile(), QSettings::IniFormat);
     QCOMPARE(file.status(), QSettings::NoError);
-    QCOMPARE(file.value("SystemConfig/IPAddress").toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(file.value("RecentOpenProjectPath1").toString(), project);
+    QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8020);
+    QCOMPARE(file.value("SystemConfig/StationNumAutoStepSize").toInt(), 40);
+    QCOMPARE(file.value("SystemConfig/WatchMachineMode").toString(), QStringLiteral("Vector"));
+}
+
+void TestSettings::unreadableFileIsSetAsideBesideEarlierOnes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("why");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QStringLiteral("[SystemConfig]\r\nIPAddress=127.0.0.9\r\n"))
+        utf16 += char(c.unicode()) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16") << utf16 << "不是UTF-8编码的文本";
+    QTest::newRow("text without a setting") << QByteArray("instrument two: 127.0.0.9\n") << "其中没有一项设置";
+}
+
+// A file in UTF-16 (a Windows editor's "Unicode"), or text without a setting, holds no key the
+// settings class can read: it is set aside under a name of its own beside the one set aside
+// before, and the operator is told why and that none of it was read; the next start finds the new
+// file and says nothing.
+void TestSettings::unreadableFileIsSetAsideBesideEarlierOnes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    AppFolder folder;
+    writeBytes(folder.settingsFile(), text);
+    writeBytes(folder.settingsFile() + ".bad", "earlier");
+    ScriptedPrompt prompt;
+    { MainWindow window; }
+    QCOMPARE(prompt.count(), 1);
+    const QString notice = prompt.last().text;
+    QVERIFY2(notice.contains("无法读取（" + why) && notice.contains("一项也未读取")
+                 && notice.contains(folder.settingsFile() + ".bad2"),
+             qPrintable(notice));
+    QCOMPARE(contents(folder.settingsFile() + ".bad"), QByteArray("earlier"));
+    QCOMPARE(contents(folder.settingsFile() + ".bad2"), text);
+    QSettings file(folder.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(file.status(), QSettings::NoError);
+    QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8010);
 
     MainWindow again;
     QCOMPARE(prompt.count(), 1);
+}
+
+void TestSettings::saveKeepsWhatOthersWroteMeanwhile_data()
+{
+    QTest::addColumn<bool>("byAnotherCopy"); // or by hand in a text editor
+    QTest::newRow("edited by hand") << false;
+    QTest::newRow("saved by another copy") << true;
+}
+
+// The session's save writes what it changed over the file as it is then: the address typed by
+// hand, or the sensor another copy of the program saved, stays; the step the session changed is
+// the session's, the tasks it removed go, and a group added by hand stays.
+void TestSettings::saveKeepsWhatOthersWroteMeanwhile()
+{
+    QFETCH(bool, byAnotherCopy);
+    AppFolder folder;
+    {
+        QSettings file(folder.settingsFile(), QSettings::IniFormat);
+        storeTask(file, 1, 250);
+        storeTask(file, 2, 500);
+    }
+    MainWindow window;
+    taskDialog()->setTaskList({});
+    if (byAnotherCopy) {
+        MainWindow other;
+        ChannelInputsConfig inputs;
+        inputs.E0InputNum = "electrode-9";
+        other.onSlotChannelInputsConfig(inputs);
+        other.onSlotSetStationNumAutoConfig({30, true});
+        other.saveSystemConfig();
+    } else {
+        QSettings file(folder.settingsFile(), QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        file.setValue("SystemConfig/IPAddress", "127.0.0.9");
+        file.setValue("SystemConfig/PortNumber", 8020);
+        file.setValue("SystemConfig/E0InputNum", "electrode-9");
+        file.setValue("SystemConfig/StationNumAutoStepSize", 30);
+        file.setValue("Notes/crew", "second instrument");
+    }
+    window.onSlotSetStationNumAutoConfig({50, true});
+    window.saveSystemConfig();
+    window.saveSystemConfig();
+
+    QSettings file(folder.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(file.value("SystemConfig/E0InputNum").toString(), QStringLiteral("electrode-9"));
+    QCOMPARE(file.value("SystemConfig/StationNumAutoStepSize").toDouble(), 50.0);
+    QCOMPARE(file.childGroups().filter(QRegularExpression("^Task")), QStringList());
+    if (!byAnotherCopy) {
+        QCOMPARE(file.value("SystemConfig/IPAddress").toString(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8020);
+        QCOMPARE(file.value("Notes/crew").toString(), QStringLiteral("second instrument"));
+    }
+}
+
+void TestSettings::linkedOrReadOnlyFile_data()
+{
+    QTest::addColumn<bool>("linked"); // or read-only
+    QTest::newRow("a link to a file elsewhere") << true;
+    QTest::newRow("a read-only file") << false;
+}
+
+// A linked settings file is written through to the file it names, the link staying a link; a
+// read-only one is left as it is, its failed save told once.
+void TestSettings::linkedOrReadOnlyFile()
+{
+    QFETCH(bool, linked);
+    AppFolder folder;
+    QTemporaryDir elsewhere;
+    const QString shared = elsewhere.filePath("shared.ini");
+    const QByteArray before = "[SystemConfig]\nIPAddress=127.0.0.1\nStationNumAutoStepSize=25\n";
+    writeBytes(linked ? shared : folder.settingsFile(), before);
+    if (linked)
+        QVERIFY(QFile::remove(folder.settingsFile()) && QFile::link(shared, folder.settingsFile()));
+    else
+        QVERIFY(QFile::setPermissions(folder.settingsFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ScriptedPrompt prompt;
+    {
+        MainWindow window;
+        window.onSlotSetStationNumAutoConfig({50, true});
+        window.saveSystemConfig();
+        window.saveSystemConfig();
+    }
+    if (linked) {
+        QCOMPARE(prompt.count(), 0);
+        QCOMPARE(QFileInfo(folder.settingsFile()).symLinkTarget(), shared);
+        QCOMPARE(QSettings(shared, QSettings::IniFormat).value("SystemConfig/StationNumAutoStepSize").toDouble(), 50.0);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shared.ini"});
+    } else {
+        QCOMPARE(prompt.count(), 1);
+        QVERIFY2(prompt.last().text.contains("设置无法保存到文件") && prompt.last().text.contains("只读"),
+                 qPrintable(prompt.last().text));
+        QCOMPARE(contents(folder.settingsFile()), before);
+        QVERIFY(!(QFileInfo(folder.settingsFile()).permissions() & QFile::WriteOwner));
+    }
 }
 
 // A sensor name typed by hand in UTF-8 is found among the tables (a coil's holds "IMFS") and written back as typed; a
