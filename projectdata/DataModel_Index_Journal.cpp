@@ -1,6 +1,7 @@
 // The project folder's journal: a rename's record, and the recovery of a change cut off by a crash.
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ProjectFilesCheck.h"
 #include "projectdata/ProjectJournal.h"
 #include "projectdata/StationFileRenamer.h"
@@ -8,7 +9,6 @@
 #include "store/LibHORM.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
@@ -76,7 +76,9 @@ void DataModel_Index::recoverInterruptedChange()
 // the project opened is put back: a record found while another file stands at its place waits.
 QString DataModel_Index::settleLeftChange()
 {
-    if (!QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
+    // Only a record that is not there needs nothing; one whose status cannot be read is settled,
+    // and the settling says why it cannot be.
+    if (FileStatus::of(ProjectJournal::pathIn(projectDir)).missing())
         return QString();
     if (!projectIdentity.isFileAt(store->database()->databaseName()))
         return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
