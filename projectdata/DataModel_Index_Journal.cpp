@@ -80,12 +80,19 @@ QString DataModel_Index::settleLeftChange()
     // and the settling says why it cannot be.
     if (FileStatus::of(ProjectJournal::pathIn(projectDir)).missing())
         return QString();
-    if (!projectIdentity.isFileAt(store->database()->databaseName()))
-        return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
-                  "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
-            .arg(QDir::toNativeSeparators(projectDir));
-    QString error;
-    return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+    const QString database = store->database()->databaseName();
+    int statusError = 0;
+    if (projectIdentity.isFileAt(database, &statusError)) {
+        QString error;
+        return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+    }
+    if (statusError)
+        return tr("工程文件%1读取出错（%2）：工程所在的介质或网络共享没有正常应答，上次没有完成的保存或改名现在不能恢复，"
+                  "没有改动任何文件。\n请等它恢复正常后再试。")
+            .arg(QDir::toNativeSeparators(database), qt_error_string(statusError));
+    return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
+              "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
+        .arg(QDir::toNativeSeparators(projectDir));
 }
 
 // Why the open project cannot be changed now: its place cannot be written, or a change left

@@ -4,11 +4,13 @@
 #include "common/FileStatus.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
+#include "store/DatabaseFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -182,8 +184,9 @@ bool isValidCheck(const QStringList &check)
            && checkedTables.contains(check.at(2)) && checkedColumns.contains(check.at(4));
 }
 
-// Whether the database holds what the change wrote; false as well when it cannot be asked.
-bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known)
+// Whether the database holds what the change wrote; false as well when it cannot be asked, why
+// then saying what the database said.
+bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known, QString *why)
 {
     QSqlQuery query(db);
     const bool rows = check.at(1) == QLatin1String("rows");
@@ -191,6 +194,10 @@ bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known)
                        : QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(check.at(4), check.at(2)));
     query.addBindValue(check.at(3).toLongLong());
     *known = query.exec();
+    if (!*known) {
+        const QString medium = DatabaseFile::mediumError(db);
+        *why = medium.isEmpty() ? query.lastError().text() : medium;
+    }
     if (!*known || !query.next())
         return false;
     if (rows)
@@ -611,6 +618,13 @@ ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *er
 
 ProjectJournal::Recovery ProjectJournal::recover(const QString &projectDir, QSqlDatabase &db, QString *error)
 {
+    const Recovery recovery = recoverRecord(projectDir, db, error);
+    step("settled");
+    return recovery;
+}
+
+ProjectJournal::Recovery ProjectJournal::recoverRecord(const QString &projectDir, QSqlDatabase &db, QString *error)
+{
     ProjectJournal journal(projectDir);
     if (projectDir.isEmpty())
         return Recovery::Nothing;
@@ -636,9 +650,10 @@ ProjectJournal::Recovery ProjectJournal::recover(const QString &projectDir, QSql
         return journal.removeRecord(error) ? Recovery::Nothing : Recovery::Failed;
     }
     bool known = false;
-    const bool committed = hasCommitted(commit, db, &known);
+    QString why;
+    const bool committed = hasCommitted(commit, db, &known, &why);
     if (!known) {
-        fail(error, text("工程数据库无法读取"));
+        fail(error, text("工程数据库无法读取（%1）").arg(why));
         return Recovery::Failed;
     }
     if (committed)

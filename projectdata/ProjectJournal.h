@@ -75,6 +75,7 @@ public:
 private:
     enum class Read { Ok, Unreadable, Damaged };
 
+    static Recovery recoverRecord(const QString &projectDir, QSqlDatabase &db, QString *error);
     bool note(const QList<QStringList> &entries);
     Read readRecord(QStringList *commit, QString *error);
     bool undoEntry(const QStringList &entry, FlushQueue &flushes) const;

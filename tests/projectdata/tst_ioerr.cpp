@@ -93,6 +93,68 @@ QString misreadMediumError(const QString &told)
     return QString();
 }
 
+// A refusal for a medium that errs: it says to try again once the medium answers, or names the
+// system's error, and never speaks of damage or of another file.
+bool refusedAsMediumError(const QString &told)
+{
+    for (const char *untrue : {"已损坏", "备份", "不是工程数据库", "格式不正确"}) {
+        if (told.contains(QString::fromUtf8(untrue)))
+            return false;
+    }
+    return told.contains(QString::fromUtf8("恢复正常")) || told.contains(qt_error_string(EIO));
+}
+
+// The faults end when the settling of a kept record ends; settlingFaults then holds how many
+// operations it counted.
+int settlingFaults = 0;
+
+void endFaultsWhenSettled(const char *step)
+{
+    if (qstrcmp(step, "settled") == 0 && IoFaults::armed())
+        settlingFaults = IoFaults::disarm();
+}
+
+// Makes the change (arming the faults first, an opening once its database is open); whether it
+// went through. told: what the operator was told last; next: the station's number after it.
+bool attemptChange(RunFixture &f, const QString &change, double *next, QString *told, const std::function<void()> &arm)
+{
+    const int asked = f.prompt.count();
+    if (arm && change != "opening")
+        arm();
+    bool done = false;
+    if (change == "station rename") {
+        done = f.renameFirst(true, 130);
+        *next = 130;
+    } else if (change == "line rename") {
+        done = f.renameFirst(false, 7);
+    } else if (change == "conversion") {
+        done = f.tree->convertLineDirectionYToX(0);
+    } else if (change == "recalculation") {
+        QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
+        f.doubleClick(f.stationItem(0));
+        f.tree->reCalcStationImpedanceData();
+        done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
+    } else if (change == "export") {
+        QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
+        done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
+    } else if (change == "read-back lookup") {
+        // The lookup itself goes on; the record it could not settle refuses the read-back's save.
+        bool built = false;
+        f.tree->buildStoredRecordingIndex([&](const StoredRecordingIndex &) { built = true; });
+        done = QTest::qWaitFor([&]() { return built; }, 10000)
+               && !QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
+    } else if (change == "opening") {
+        // The project opens, telling what it could not put back; done once it put the record back.
+        done = f.reopen(arm) && !QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
+    } else {
+        StationSampleInfo again = f.station();
+        done = f.record(RunFixture::task(1, "Hx,E1"), 3) && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, told);
+    }
+    if (f.prompt.count() > asked)
+        *told = f.prompt.last().text;
+    return done;
+}
+
 } // namespace
 
 class TestIoErr : public QObject
@@ -164,86 +226,84 @@ void TestIoErr::everyOperationFailsInTurn()
 void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("station rename") << "station rename";
-    QTest::newRow("line rename") << "line rename";
-    QTest::newRow("line conversion") << "conversion";
-    QTest::newRow("recalculation") << "recalculation";
-    QTest::newRow("export") << "export";
-    QTest::newRow("save") << "save";
+    QTest::addColumn<QString>("fault");
+    const char *changes[] = {"station rename", "line rename", "conversion", "recalculation", "export",
+                             "read-back lookup", "save", "opening"};
+    for (const char *change : changes) {
+        // The medium still fails every removal, truncation and wait for the disk.
+        QTest::addRow("%s, medium erring", change) << change << "erring";
+        // Each read, status read or lock operation of the settling fails in turn.
+        for (const char *kind : {"read", "stat", "lock"})
+            QTest::addRow("%s, each %s in turn", change, kind) << change << kind;
+    }
 }
 
 // The save of station 100's second recording fails at its last wait for the disk, and its undo
 // fails too: the medium errs for a while (every removal, truncation and wait for the disk fails),
-// then works again. The record stays, with the failed save's copies and its row in config.ini.
-// Every change settles the record before it looks at the folders: while the medium still errs it
-// is refused, saying so, and changes nothing; once the medium works it goes through on the project
-// as the database has it, the folders match the database, and the next save into the station goes
-// through.
+// then works again but for one operation. The record stays, with the failed save's copies and its
+// row in config.ini. Every change settles the record before it looks at the folders: while the
+// medium errs, or fails a read, status read or lock of the settling, it is refused, saying so,
+// changes nothing and keeps the record (a read that failed is never taken for "nothing there");
+// once the medium works it goes through on the project as the database has it, the folders match
+// the database, and the next save into the station goes through.
 void TestIoErr::changeAfterASaveWhoseUndoFailed()
 {
     QFETCH(QString, change);
+    QFETCH(QString, fault);
     const int lastWait = undoKindsOfASave();
     QVERIFY(lastWait > 0);
-    RunFixture f;
-    QVERIFY(recordSecond(f));
-    const QString record = ProjectJournal::pathIn(f.projectDir());
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(recordSecond(f));
+        const QString record = ProjectJournal::pathIn(f.projectDir());
+        IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
+        StationSampleInfo station = f.station();
+        QString reason;
+        QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
+        QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
+        QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
+        f.tree->clearTempSampleData();
+        if (fault != "erring")
+            IoFaults::disarm();
 
-    IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
-    StationSampleInfo station = f.station();
-    QString reason;
-    QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
-    QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
-    QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
-    f.tree->clearTempSampleData();
-
-    double next = 100;
-    // Whether the change went through; reason holds what the operator was told last.
-    const auto attempt = [&]() {
-        const int asked = f.prompt.count();
-        bool done = false;
-        if (change == "station rename") {
-            done = f.renameFirst(true, 130);
-            next = 130;
-        } else if (change == "line rename") {
-            done = f.renameFirst(false, 7);
-        } else if (change == "conversion") {
-            done = f.tree->convertLineDirectionYToX(0);
-        } else if (change == "recalculation") {
-            QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
-            f.doubleClick(f.stationItem(0));
-            f.tree->reCalcStationImpedanceData();
-            done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
-        } else if (change == "export") {
-            QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
-            done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
-        } else {
-            StationSampleInfo again = f.station();
-            done = f.record(RunFixture::task(1, "Hx,E1"), 3)
-                   && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, &reason);
+        const QStringList erring = f.listing(f.dataDir());
+        double next = 100;
+        // The settling's operations of the kind are counted until it ends.
+        settlingFaults = 0;
+        ProjectJournal::setStepHook(endFaultsWhenSettled);
+        const bool done = attemptChange(f, change, &next, &reason, [&]() {
+            if (fault != "erring")
+                IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, qPrintable(fault));
+        });
+        ProjectJournal::setStepHook(nullptr);
+        const int counted = IoFaults::armed() ? IoFaults::disarm() : settlingFaults;
+        const QString failed = IoFaults::failed().value(0);
+        const QByteArray where = QString("%1 %2 of %3 (%4): %5").arg(fault).arg(failAt).arg(counted).arg(failed, reason).toUtf8();
+        if (fault == "erring" || QFileInfo::exists(record)) {
+            QVERIFY2(!done && QFileInfo::exists(record), where.constData());
+            // An undo cut off part way has put back some files; the kept record finishes it.
+            QVERIFY2(fault != "erring" || f.listing(f.dataDir()) == erring, where.constData());
+            // Told as an error of the medium, never as damage; a record that could not be read is
+            // named, with the system's error. The lookup tells nothing: the read-back's save does.
+            if (change != "read-back lookup") {
+                QVERIFY2(refusedAsMediumError(reason), where.constData());
+                QVERIFY2(!failed.endsWith(record) || (reason.contains(record) && reason.contains(qt_error_string(EIO))),
+                         where.constData());
+            }
+            QVERIFY2(attemptChange(f, change, &next, &reason, nullptr), (where + " / again: " + reason.toUtf8()).constData());
         }
-        if (f.prompt.count() > asked)
-            reason = f.prompt.last().text;
-        return done;
-    };
-
-    const QStringList erring = f.listing(f.dataDir());
-    QVERIFY(!attempt());
-    IoFaults::disarm();
-    const QString refusedWhileErring = reason;
-    QCOMPARE(f.listing(f.dataDir()), erring);
-    QVERIFY(QFileInfo::exists(record));
-
-    QVERIFY2(attempt(), qPrintable(reason));
-    QVERIFY(!QFileInfo::exists(record));
-    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
-    if (change != "line rename") {
-        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
-        StationSampleInfo later = f.station(next);
-        QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
-        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+        QVERIFY2(!QFileInfo::exists(record), where.constData());
+        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        if (change != "line rename") {
+            QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
+            StationSampleInfo later = f.station(next);
+            QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason),
+                     (where + " / next save: " + reason.toUtf8()).constData());
+            QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        }
+        if (fault == "erring" || counted < failAt)
+            break;
     }
-    QVERIFY2(refusedWhileErring.contains("无法恢复") && refusedWhileErring.contains("恢复正常后再试"),
-             qPrintable(refusedWhileErring));
 }
 
 void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
