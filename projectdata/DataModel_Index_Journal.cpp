@@ -62,6 +62,13 @@ void DataModel_Index::recoverInterruptedChange()
                                    "或有程序占用工程文件夹：等介质恢复正常（或关闭那个程序）后，下次保存或修改时会再恢复。")
                                     .arg(error));
         break;
+    case ProjectJournal::Recovery::Unknown:
+        OperatorPrompt::warning(nullptr, tr("提示"),
+                                tr("无法确认上次保存数据或修改点线号是否完成：\n%1\n"
+                                   "确认之前不能保存数据或修改点线号。可能是工程所在的介质或网络共享出错："
+                                   "等它恢复正常后，下次保存或修改时会再检查。")
+                                    .arg(error));
+        break;
     case ProjectJournal::Recovery::Damaged:
         offerToSetAside(projectDir, dataDir, *store->database(), error);
         break;

@@ -306,6 +306,10 @@ bool ProjectJournal::settle(const QString &projectDir, QSqlDatabase &db, QString
         return fail(error, text("工程中有一次没有完成的保存或改名，它改动的文件无法恢复：\n%1\n"
                                 "可能是工程所在的介质或网络共享出错，请等它恢复正常后再试。")
                                .arg(why));
+    case Recovery::Unknown:
+        return fail(error, text("无法确认工程中是否有一次没有完成的保存或改名：\n%1\n"
+                                "可能是工程所在的介质或网络共享出错，请等它恢复正常后再试。")
+                               .arg(why));
     case Recovery::Damaged:
         break;
     }
@@ -632,8 +636,8 @@ ProjectJournal::Recovery ProjectJournal::recoverRecord(const QString &projectDir
     if (status.missing())
         return Recovery::Nothing;
     if (status.failed()) {
-        fail(error, text("无法读取%1").arg(status.failure(journal.record.fileName())));
-        return Recovery::Failed;
+        fail(error, status.failure(journal.record.fileName()));
+        return Recovery::Unknown;
     }
     QStringList commit;
     switch (journal.readRecord(&commit, error)) {

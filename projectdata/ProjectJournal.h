@@ -30,7 +30,8 @@ public:
         static Commit value(const QString &table, int id, const QString &column, const QVariant &value);
         QStringList fields;
     };
-    enum class Recovery { Nothing, Committed, Undone, Failed, Damaged };
+    // Unknown: whether a record is there could not be told (its status read failed).
+    enum class Recovery { Nothing, Committed, Undone, Failed, Damaged, Unknown };
 
     explicit ProjectJournal(const QString &projectDir);
 

@@ -166,6 +166,8 @@ private slots:
     void everyOperationFailsInTurn();
     void changeAfterASaveWhoseUndoFailed_data();
     void changeAfterASaveWhoseUndoFailed();
+    void renameWithUnreadableConfig_data();
+    void renameWithUnreadableConfig();
     void everyReadOfAnOpeningFailsInTurn_data();
     void everyReadOfAnOpeningFailsInTurn();
     void everyReadOfASaveFailsInTurn();
@@ -306,19 +308,59 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
     }
 }
 
-void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
+void TestIoErr::renameWithUnreadableConfig_data()
 {
-    QTest::addColumn<bool>("persist");
-    QTest::newRow("one read fails") << false;
-    QTest::newRow("every read from there on fails") << true;
+    QTest::addColumn<bool>("station");
+    QTest::newRow("station rename") << true;
+    QTest::newRow("line rename") << false;
 }
 
-// A sound project on a medium that fails a read while it is opened (each read in turn, or every
-// read from there on): the opening either goes through, showing the whole project, or is refused
-// as an error of the medium, with the path and the system's error; the next opening, the medium
+// A rename while the medium fails every read of the station's sound config.ini: refused as the
+// medium's error, naming the file and the system's error (never as a file of the wrong form),
+// nothing changed; once the medium works the rename goes through.
+void TestIoErr::renameWithUnreadableConfig()
+{
+    QFETCH(bool, station);
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo record = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+    const QString database = f.sql(tables);
+    const QStringList files = f.listing(f.dataDir());
+    const QString config = f.dataDir() + "/Line 5/Station 100/config.ini";
+
+    IoFaults::arm(config, 1, IoFaults::Mode::Persist, "read");
+    const bool renamed = f.renameFirst(station, station ? 130 : 7);
+    IoFaults::disarm();
+    QVERIFY(!renamed);
+    const QString told = f.prompt.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(config)) && told.contains(qt_error_string(EIO))
+                 && !told.contains(QString::fromUtf8("格式不正确")),
+             qPrintable(told));
+    QCOMPARE(f.sql(tables), database);
+    QCOMPARE(f.listing(f.dataDir()), files);
+
+    QVERIFY2(f.renameFirst(station, station ? 130 : 7), qPrintable(f.prompt.last().text));
+    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+}
+
+void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("persist");
+    QTest::newRow("one read fails") << "read" << false;
+    QTest::newRow("every read from there on fails") << "read" << true;
+    QTest::newRow("one status read fails") << "stat" << false;
+    QTest::newRow("every status read from there on fails") << "stat" << true;
+}
+
+// A sound project on a medium that fails a read or a status read while it is opened (each in turn,
+// or every one from there on): the opening either goes through, showing the whole project, or is
+// refused as an error of the medium, with the path and the system's error; the next opening, the medium
 // working, shows the project as it was, and leaves no lock of its own behind.
 void TestIoErr::everyReadOfAnOpeningFailsInTurn()
 {
+    QFETCH(QString, operation);
     QFETCH(bool, persist);
     RunFixture f;
     QVERIFY(prepare(f));
@@ -331,15 +373,19 @@ void TestIoErr::everyReadOfAnOpeningFailsInTurn()
     for (int failAt = 1;; ++failAt) {
         const int asked = f.prompt.count();
         const bool opened = f.reopen([&]() {
-            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read");
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once,
+                          qPrintable(operation));
         });
         QCoreApplication::processEvents();
         const int reads = IoFaults::disarm();
-        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        const QByteArray where = operation.toUtf8() + " " + QByteArray::number(failAt) + " of " + QByteArray::number(reads)
+                                 + " (" + IoFaults::failed().value(0).toUtf8() + ")";
         for (int i = asked; i < f.prompt.count(); ++i) {
             const QString told = f.prompt.asked.at(i).text;
             QVERIFY2(misreadMediumError(told).isEmpty(), qPrintable(where + ": " + misreadMediumError(told)));
-            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT"), qPrintable(where + ": " + told));
+            const QString failedFile = IoFaults::failed().value(0).section(' ', 1);
+            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT") || told.contains(failedFile),
+                     qPrintable(where + ": " + told));
         }
         if (opened)
             QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);
