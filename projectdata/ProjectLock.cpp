@@ -305,9 +305,9 @@ ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString
 {
     const QString file = QDir::toNativeSeparators(path);
     QLockFile guard(path + QStringLiteral(".rmlock"));
-    if (!guard.tryLock(takeOverWaitMs)) {
-        if (guard.error() == QLockFile::PermissionError)
-            return ProjectLock::Result::ReadOnly;
+    // A guard that cannot be made at all (its name too long) cannot be made by the toolkit either,
+    // which then takes over nothing: the rule decides alone.
+    if (!guard.tryLock(takeOverWaitMs) && guard.error() == QLockFile::LockFailedError) {
         *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
         return ProjectLock::Result::Failed;
     }

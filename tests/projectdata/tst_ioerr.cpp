@@ -166,6 +166,8 @@ private slots:
     void everyOperationFailsInTurn();
     void changeAfterASaveWhoseUndoFailed_data();
     void changeAfterASaveWhoseUndoFailed();
+    void everyLockOfAChangeFailsInTurn_data();
+    void everyLockOfAChangeFailsInTurn();
     void renameWithUnreadableConfig_data();
     void renameWithUnreadableConfig();
     void everyReadOfAnOpeningFailsInTurn_data();
@@ -304,6 +306,49 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
             QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
         }
         if (fault == "erring" || counted < failAt)
+            break;
+    }
+}
+
+void TestIoErr::everyLockOfAChangeFailsInTurn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("changed"); // what the query gives once the change is in the database
+    QTest::newRow("save") << "save" << "SELECT count(*) FROM Data_SampleData" << "2";
+    QTest::newRow("station rename") << "station rename" << "SELECT StationNum FROM Data_Station" << "130.0";
+    QTest::newRow("line rename") << "line rename" << "SELECT LineName FROM Data_Line" << "7";
+}
+
+// A save or rename on a medium that fails one lock operation (the database's own among them), each
+// in turn. A commit whose letting go of the locks failed has committed all the same: a change is
+// in the database whenever it is told done, and once any record it left is settled the station
+// folders match the database.
+void TestIoErr::everyLockOfAChangeFailsInTurn()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, query);
+    QFETCH(QString, changed);
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(recordSecond(f));
+        if (change != "save")
+            f.tree->clearTempSampleData();
+        QString reason;
+        StationSampleInfo station = f.station();
+        IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, "lock");
+        const bool done = change == "save" ? f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason)
+                                           : f.renameFirst(change == "station rename", change == "station rename" ? 130 : 7);
+        const int counted = IoFaults::disarm();
+        const QByteArray where = QString("lock %1 of %2 (%3): %4")
+                                     .arg(failAt)
+                                     .arg(counted)
+                                     .arg(IoFaults::failed().value(0), f.prompt.count() ? f.prompt.last().text : reason)
+                                     .toUtf8();
+        QVERIFY2(f.reopen(), where.constData());
+        QVERIFY2(!done || f.sql(query) == changed, where.constData());
+        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        if (counted < failAt)
             break;
     }
 }
