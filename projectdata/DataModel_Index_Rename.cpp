@@ -167,24 +167,15 @@ bool DataModel_Index::commitRename(HORM_BaseObject *row, StationFileRenamer &ren
         return false;
     }
     const bool synced = journal.sync(&why);
-    bool committed = synced && store->transaction() && row->updateRow() && store->commit();
-    bool known = true;
-    if (!committed) {
-        if (synced)
-            why = store->engineError();
-        store->rollback();
-        // The medium may fail the letting go of the database's locks after its commit point.
-        committed = journal.committedAnyway(*store->database(), &known);
-    }
-    if (committed) {
+    if (synced && store->transaction() && row->updateRow() && store->commit()) {
         journal.finish();
         return true;
     }
-    // A commit not known to have failed keeps the files and the record: the next change settles it.
-    if (known) {
-        renamer.undo();
-        journal.undo(nullptr);
-    }
+    if (synced)
+        why = store->engineError();
+    store->rollback();
+    renamer.undo();
+    journal.undo(nullptr);
     OperatorPrompt::information(nullptr, tr("通知"), tr("工程数据库无法保存，点线号未修改！") + '\n' + why);
     return false;
 }

@@ -184,15 +184,9 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     for (int i = 0; ok && i < pieces.size(); ++i)
         ok = saveSampleToStation(lineItem, line->getREF_Data_Station(), pieces.at(i), record, journal, &failure);
     ok = ok && journal.sync(&failure);
-    bool known = true;
     if (ok) {
         projectIdentity.renew(*store->database());
         ok = store->commit();
-        if (!ok) {
-            failure = tr("工程数据库写入失败：%1").arg(store->engineError());
-            store->rollback();
-            ok = journal.committedAnyway(*store->database(), &known);
-        }
     }
     if (ok) {
         projectIdentity.confirm();
@@ -205,9 +199,7 @@ bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QLi
     store->rollback();
     // A commit a database tool kept waiting says which program to close.
     const bool held = store->inUseByAnother();
-    // A commit not known to have failed keeps its record: the next change or opening settles it.
-    if (known)
-        journal.undo();
+    journal.undo();
     reloadTree();
     return refuseSave(reason, held ? inUseSaveText() : tr("保存失败，临时数据已保留：%1").arg(failure));
 }

@@ -328,7 +328,6 @@ bool ProjectJournal::begin(QSqlDatabase &db, const Commit &commit, const QString
     QStringList scopeLine{QStringLiteral("scope")};
     for (const QString &folder : scope)
         scopeLine << dir.relativeFilePath(folder);
-    commitCheck = commit.fields;
     const QByteArray lines = encodeLine(commit.fields) + encodeLine(scopeLine);
     if (record.write(lines) != lines.size() || !record.flush() || !DiskSync::file(record.fileName())
         || !DiskSync::folder(projectDir)) {
@@ -447,15 +446,6 @@ void ProjectJournal::finish()
     DiskSync::folder(projectDir);
     // A record that stays is found committed, and removed, by the next change or opening.
     removeRecord();
-}
-
-bool ProjectJournal::committedAnyway(QSqlDatabase &db, bool *known) const
-{
-    *known = false;
-    if (!active || commitCheck.isEmpty())
-        return false;
-    QString why;
-    return hasCommitted(commitCheck, db, known, &why);
 }
 
 // Where the file noted at relative is now: under that name, or under a moved folder's old name

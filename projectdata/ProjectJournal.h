@@ -52,10 +52,6 @@ public:
     bool sync(QString *error);
     // The database has committed: the record goes.
     void finish();
-    // After a commit the database reported failed, and its rollback: whether it committed all the
-    // same (the medium may fail the letting go of the database's locks, after its commit point).
-    // known is false when the database cannot be asked; the record then stays for the next change.
-    bool committedAnyway(QSqlDatabase &db, bool *known) const;
     // Puts back what the notes name, newest first, then removes the record. False, with the record
     // kept for the next opening of the project, when a step fails: a status read, removal,
     // truncation, move or wait for the disk that failed (only "not there" is not a failure).
@@ -98,8 +94,6 @@ private:
     QString projectDir;
     QFile record;
     QList<QStringList> entries;
-    // The commit check of the record this journal began.
-    QStringList commitCheck;
     // The record is this journal's own: begun by it, or read back to be recovered.
     bool active = false;
 };

@@ -54,11 +54,6 @@ void RunSaveJournal::finish()
     journal.finish();
 }
 
-bool RunSaveJournal::committedAnyway(QSqlDatabase &db, bool *known) const
-{
-    return journal.committedAnyway(db, known);
-}
-
 void RunSaveJournal::undo()
 {
     journal.undo(nullptr);

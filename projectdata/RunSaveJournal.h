@@ -29,8 +29,6 @@ public:
     bool sync(QString *error);
     // The database has committed.
     void finish();
-    // A commit the database reported failed committed all the same; known false when it cannot be told.
-    bool committedAnyway(QSqlDatabase &db, bool *known) const;
     // Deletes the files made, cuts appended files back, removes the folders made.
     void undo();
 
