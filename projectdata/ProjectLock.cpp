@@ -262,6 +262,12 @@ ProjectLock::Result judgeLockFile(const LockInfo &info, const QString &file, QSt
     return ProjectLock::Result::Held;
 }
 
+ProjectLock::Result busyOpening(const QString &file, QString *refusal)
+{
+    *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
+    return ProjectLock::Result::Failed;
+}
+
 // The lock file at path, whatever holds it, decided by the program's own rule: Locked when there is
 // none (or it was removed as stale), anything else refused, saying why.
 ProjectLock::Result judgeExisting(const QString &path, QString *refusal)
@@ -307,10 +313,8 @@ ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString
     QLockFile guard(path + QStringLiteral(".rmlock"));
     // A guard that cannot be made at all (its name too long) cannot be made by the toolkit either,
     // which then takes over nothing: the rule decides alone.
-    if (!guard.tryLock(takeOverWaitMs) && guard.error() == QLockFile::LockFailedError) {
-        *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
-        return ProjectLock::Result::Failed;
-    }
+    if (!guard.tryLock(takeOverWaitMs) && guard.error() == QLockFile::LockFailedError)
+        return busyOpening(file, refusal);
     const ProjectLock::Result judged = judgeExisting(path, refusal);
     if (judged != ProjectLock::Result::Locked)
         return judged;
@@ -318,13 +322,11 @@ ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString
         return ProjectLock::Result::Locked;
     if (lock.error() != QLockFile::LockFailedError)
         return lock.error() == QLockFile::PermissionError ? ProjectLock::Result::ReadOnly : ProjectLock::Result::Failed;
-    // Made meanwhile by a program that takes no guard.
+    // Made meanwhile by a program that takes no guard: decided as any other.
     const ProjectLock::Result again = judgeExisting(path, refusal);
-    if (again == ProjectLock::Result::Locked) {
-        *refusal = incompleteText(file);
-        return ProjectLock::Result::Failed;
-    }
-    return again;
+    if (again != ProjectLock::Result::Locked)
+        return again;
+    return lock.tryLock(0) ? ProjectLock::Result::Locked : busyOpening(file, refusal);
 }
 
 } // namespace
