@@ -1,6 +1,7 @@
 // The project folder's journal: a rename's record, and the recovery of a change cut off by a crash.
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ProjectFilesCheck.h"
 #include "projectdata/ProjectJournal.h"
 #include "projectdata/StationFileRenamer.h"
@@ -8,7 +9,6 @@
 #include "store/LibHORM.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
@@ -62,6 +62,13 @@ void DataModel_Index::recoverInterruptedChange()
                                    "或有程序占用工程文件夹：等介质恢复正常（或关闭那个程序）后，下次保存或修改时会再恢复。")
                                     .arg(error));
         break;
+    case ProjectJournal::Recovery::Unknown:
+        OperatorPrompt::warning(nullptr, tr("提示"),
+                                tr("无法确认上次保存数据或修改点线号是否完成：\n%1\n"
+                                   "确认之前不能保存数据或修改点线号。可能是工程所在的介质或网络共享出错："
+                                   "等它恢复正常后，下次保存或修改时会再检查。")
+                                    .arg(error));
+        break;
     case ProjectJournal::Recovery::Damaged:
         offerToSetAside(projectDir, dataDir, *store->database(), error);
         break;
@@ -76,14 +83,23 @@ void DataModel_Index::recoverInterruptedChange()
 // the project opened is put back: a record found while another file stands at its place waits.
 QString DataModel_Index::settleLeftChange()
 {
-    if (!QFileInfo::exists(ProjectJournal::pathIn(projectDir)))
+    // Only a record that is not there needs nothing; one whose status cannot be read is settled,
+    // and the settling says why it cannot be.
+    if (FileStatus::of(ProjectJournal::pathIn(projectDir)).missing())
         return QString();
-    if (!projectIdentity.isFileAt(store->database()->databaseName()))
-        return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
-                  "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
-            .arg(QDir::toNativeSeparators(projectDir));
-    QString error;
-    return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+    const QString database = store->database()->databaseName();
+    int statusError = 0;
+    if (projectIdentity.isFileAt(database, &statusError)) {
+        QString error;
+        return ProjectJournal::settle(projectDir, *store->database(), &error) ? QString() : error;
+    }
+    if (statusError)
+        return tr("工程文件%1读取出错（%2）：工程所在的介质或网络共享没有正常应答，上次没有完成的保存或改名现在不能恢复，"
+                  "没有改动任何文件。\n请等它恢复正常后再试。")
+            .arg(QDir::toNativeSeparators(database), qt_error_string(statusError));
+    return tr("工程所在的位置（%1）现在不是本程序打开的那个工程文件（介质可能被拔出或换过）："
+              "上次没有完成的保存或改名不能在那里恢复，没有改动任何文件。\n请接回打开工程时的介质后再试。")
+        .arg(QDir::toNativeSeparators(projectDir));
 }
 
 // Why the open project cannot be changed now: its place cannot be written, or a change left

@@ -1,6 +1,7 @@
 #include "projectdata/FlushQueue.h"
 
 #include "common/DiskSync.h"
+#include "common/FileStatus.h"
 
 #include <QFileInfo>
 
@@ -30,19 +31,31 @@ bool FlushQueue::flush()
 {
     bool synced = true;
     for (const QString &path : qAsConst(files))
-        synced = (!QFileInfo(path).isFile() || wait(path, false)) && synced;
+        synced = waitIfThere(path, false) && synced;
     for (const QString &path : qAsConst(folders))
-        synced = (!QFileInfo(path).isDir() || wait(path, true)) && synced;
+        synced = waitIfThere(path, true) && synced;
     files.clear();
     folders.clear();
     return synced;
 }
 
-bool FlushQueue::wait(const QString &path, bool isFolder)
+// Nothing is there to wait for only when the path is not there (or not of its kind): a status
+// that cannot be read fails the wait.
+bool FlushQueue::waitIfThere(const QString &path, bool isFolder)
 {
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed())
+        return failWith(status.failure(path));
+    if (isFolder ? !status.isFolder() : !status.isFile())
+        return true;
     if (isFolder ? DiskSync::folder(path) : DiskSync::file(path))
         return true;
+    return failWith(QStringLiteral("%1：%2").arg(path, qt_error_string(errno)));
+}
+
+bool FlushQueue::failWith(const QString &failure)
+{
     if (firstFailure.isEmpty())
-        firstFailure = QStringLiteral("%1：%2").arg(path, qt_error_string(errno));
+        firstFailure = failure;
     return false;
 }

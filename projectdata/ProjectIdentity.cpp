@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -62,13 +63,17 @@ QString unreadable(const QSqlDatabase &db, const QSqlError &error, const QString
     return text("那里的%1不是工程数据库（%2）。").arg(file, error.text());
 }
 
-// Device and inode of the file at path; false when there is none (or the system gives none).
-bool fileId(const QString &path, quint64 *device, quint64 *inode)
+// Device and inode of the file at path; false when there is none (or the system gives none), error
+// then the system's error of a status read that failed for another reason than "not there".
+bool fileId(const QString &path, quint64 *device, quint64 *inode, int *error = nullptr)
 {
 #ifdef Q_OS_UNIX
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (error && errno != ENOENT && errno != ENOTDIR)
+            *error = errno;
         return false;
+    }
     *device = quint64(info.st_dev);
     *inode = quint64(info.st_ino);
     return true;
@@ -76,6 +81,7 @@ bool fileId(const QString &path, quint64 *device, quint64 *inode)
     Q_UNUSED(path)
     Q_UNUSED(device)
     Q_UNUSED(inode)
+    Q_UNUSED(error)
     return false;
 #endif
 }
@@ -142,12 +148,17 @@ void ProjectIdentity::confirm()
     pending = 0;
 }
 
-bool ProjectIdentity::isFileAt(const QString &path) const
+bool ProjectIdentity::isFileAt(const QString &path, int *statusError) const
 {
     quint64 nowDevice = 0;
     quint64 nowInode = 0;
-    if (fileId(path, &nowDevice, &nowInode))
+    int error = 0;
+    if (fileId(path, &nowDevice, &nowInode, &error))
         return nowDevice == device && nowInode == inode;
+    if (statusError)
+        *statusError = error;
+    if (error)
+        return false;
     // Where the system names no inode, only the file's being there is known.
     return device == 0 && inode == 0 && QFileInfo::exists(path);
 }

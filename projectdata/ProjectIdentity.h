@@ -23,8 +23,9 @@ public:
     // then the file may hold either mark.
     void renew(QSqlDatabase &db);
     void confirm();
-    // The file at path is the very file opened (not another one put at its place since).
-    bool isFileAt(const QString &path) const;
+    // The file at path is the very file opened (not another one put at its place since). False as
+    // well when its status cannot be read, statusError then the system's error (else 0).
+    bool isFileAt(const QString &path, int *statusError = nullptr) const;
     // What kept the file at path from being read: nothing, another program holding it, or the
     // medium (a read or an opening that failed, a file system that cannot lock).
     enum class Access { Read, InUse, MediumError };

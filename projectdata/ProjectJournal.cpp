@@ -1,14 +1,16 @@
 #include "projectdata/ProjectJournal.h"
 
 #include "common/DiskSync.h"
+#include "common/FileStatus.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
+#include "store/DatabaseFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -182,8 +184,9 @@ bool isValidCheck(const QStringList &check)
            && checkedTables.contains(check.at(2)) && checkedColumns.contains(check.at(4));
 }
 
-// Whether the database holds what the change wrote; false as well when it cannot be asked.
-bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known)
+// Whether the database holds what the change wrote; false as well when it cannot be asked, why
+// then saying what the database said.
+bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known, QString *why)
 {
     QSqlQuery query(db);
     const bool rows = check.at(1) == QLatin1String("rows");
@@ -191,11 +194,68 @@ bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known)
                        : QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(check.at(4), check.at(2)));
     query.addBindValue(check.at(3).toLongLong());
     *known = query.exec();
+    if (!*known) {
+        const QString medium = DatabaseFile::mediumError(db);
+        *why = medium.isEmpty() ? query.lastError().text() : medium;
+    }
     if (!*known || !query.next())
         return false;
     if (rows)
         return query.value(0).toInt() == 1;
     return query.value(0).toDouble() == check.at(5).toDouble();
+}
+
+// A status read that failed ends the step, errno saying why.
+bool statusFailed(const FileStatus &status)
+{
+    if (!status.failed())
+        return false;
+    errno = status.error();
+    return true;
+}
+
+// A file already gone counts as removed.
+bool removeFile(const QString &path)
+{
+    return QFile::remove(path) || errno == ENOENT;
+}
+
+// A folder that is not empty holds something the change did not make: it stays.
+bool undoFolder(const QString &path, FlushQueue &flushes)
+{
+    const FileStatus status = FileStatus::of(path);
+    if (statusFailed(status))
+        return false;
+    if (!status.isFolder())
+        return true;
+    if (!QDir().rmdir(path))
+        return errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT;
+    flushes.addEntryOf(path);
+    return true;
+}
+
+bool undoFile(const QString &path, FlushQueue &flushes)
+{
+    flushes.addEntryOf(path);
+    const FileStatus status = FileStatus::of(path);
+    if (statusFailed(status))
+        return false;
+    return status.missing() || removeFile(path);
+}
+
+// A file appended to goes back to its size before; one the change made goes.
+bool undoSize(const QString &path, qint64 size, FlushQueue &flushes)
+{
+    flushes.addFile(path);
+    flushes.addEntryOf(path);
+    const FileStatus status = FileStatus::of(path);
+    if (statusFailed(status))
+        return false;
+    if (status.missing())
+        return true;
+    if (size < 0)
+        return removeFile(path);
+    return status.size() <= size || QFile::resize(path, size);
 }
 
 } // namespace
@@ -246,6 +306,10 @@ bool ProjectJournal::settle(const QString &projectDir, QSqlDatabase &db, QString
         return fail(error, text("工程中有一次没有完成的保存或改名，它改动的文件无法恢复：\n%1\n"
                                 "可能是工程所在的介质或网络共享出错，请等它恢复正常后再试。")
                                .arg(why));
+    case Recovery::Unknown:
+        return fail(error, text("无法确认工程中是否有一次没有完成的保存或改名：\n%1\n"
+                                "可能是工程所在的介质或网络共享出错，请等它恢复正常后再试。")
+                               .arg(why));
     case Recovery::Damaged:
         break;
     }
@@ -268,6 +332,7 @@ bool ProjectJournal::begin(QSqlDatabase &db, const Commit &commit, const QString
     if (record.write(lines) != lines.size() || !record.flush() || !DiskSync::file(record.fileName())
         || !DiskSync::folder(projectDir)) {
         active = true;
+        // The record a failed write left is settled (found empty) by the next change, if it stays.
         removeRecord();
         return fail(error, text("无法写入%1").arg(record.fileName()));
     }
@@ -310,8 +375,11 @@ bool ProjectJournal::noteFiles(const QStringList &paths)
 
 bool ProjectJournal::noteSize(const QString &path)
 {
-    const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : -1;
+    // A size that cannot be read is no size: the undo of -1 would remove the file.
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed())
+        return false;
+    const qint64 size = status.missing() ? -1 : status.size();
     return note({{QStringLiteral("size"), QDir(projectDir).relativeFilePath(path), QString::number(size)}});
 }
 
@@ -357,15 +425,16 @@ bool ProjectJournal::sync(QString *error)
     return true;
 }
 
-void ProjectJournal::removeRecord()
+bool ProjectJournal::removeRecord(QString *error)
 {
     if (!active)
-        return;
+        return true;
     active = false;
     record.close();
-    QFile::remove(record.fileName());
-    DiskSync::folder(projectDir);
     entries.clear();
+    if (removeFile(record.fileName()) && DiskSync::folder(projectDir))
+        return true;
+    return fail(error, QStringLiteral("%1：%2").arg(record.fileName(), qt_error_string(errno)));
 }
 
 void ProjectJournal::finish()
@@ -375,6 +444,7 @@ void ProjectJournal::finish()
     // which SQLite does not wait for: it is on the disk before this record goes, or a power cut
     // could keep the removal of the record and roll the commit back.
     DiskSync::folder(projectDir);
+    // A record that stays is found committed, and removed, by the next change or opening.
     removeRecord();
 }
 
@@ -392,11 +462,18 @@ QStringList ProjectJournal::namesOf(const QString &relative) const
 
 // The temporary file a rewrite of path cut off by a crash left beside it; only that one: a file
 // the operator keeps beside config.ini ("config.ini.backup") is not the program's.
-void ProjectJournal::removeLeftover(const QString &path, FlushQueue &flushes) const
+bool ProjectJournal::removeLeftover(const QString &path, FlushQueue &flushes)
 {
     const QString leftover = ProjectFolder::temporaryFileOf(path);
-    if (QFileInfo(leftover).isFile() && QFile::remove(leftover))
-        flushes.addEntryOf(leftover);
+    const FileStatus status = FileStatus::of(leftover);
+    if (statusFailed(status))
+        return false;
+    if (!status.isFile())
+        return true;
+    if (!removeFile(leftover))
+        return false;
+    flushes.addEntryOf(leftover);
+    return true;
 }
 
 // Where a full disk leaves no room for a copy beside it, the file's own blocks take its former
@@ -409,50 +486,58 @@ bool ProjectJournal::overwriteInPlace(const QString &path, const QByteArray &byt
            && file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
-bool ProjectJournal::undoEntry(const QStringList &entry, FlushQueue &flushes)
+bool ProjectJournal::undoEntry(const QStringList &entry, FlushQueue &flushes) const
 {
     const QString &kind = entry.first();
     const QString path = absolute(entry.at(1));
-    const QFileInfo info(path);
-    if (kind == QLatin1String("folder")) {
-        // A folder that is not empty holds something the change did not make: it stays.
-        if (info.isDir() && QDir().rmdir(path))
-            flushes.addEntryOf(path);
-        return true;
-    }
-    if (kind == QLatin1String("file")) {
-        flushes.addEntryOf(path);
-        return !info.exists() || QFile::remove(path);
-    }
-    if (kind == QLatin1String("size")) {
-        const qint64 size = entry.at(2).toLongLong();
-        flushes.addFile(path);
-        flushes.addEntryOf(path);
-        if (!info.exists())
-            return true;
-        return size < 0 ? QFile::remove(path) : (info.size() <= size || QFile::resize(path, size));
-    }
-    if (kind == QLatin1String("move")) {
-        const QString to = absolute(entry.at(2));
-        const QFileInfo moved(to);
-        if (!moved.exists() && !moved.isSymLink()) {
-            // Moved back already (a failed rename puts its moves back itself): the folders that
-            // took the names back are on the disk before the record goes, as after a move here.
-            flushes.addEntryOf(to);
-            flushes.addEntryOf(path);
-            return true;
-        }
-        // What was put back inside a folder is on the disk before the folder takes its old name.
-        if (moved.isDir() && !flushes.flush())
-            return false;
+    if (kind == QLatin1String("folder"))
+        return undoFolder(path, flushes);
+    if (kind == QLatin1String("file"))
+        return undoFile(path, flushes);
+    if (kind == QLatin1String("size"))
+        return undoSize(path, entry.at(2).toLongLong(), flushes);
+    if (kind == QLatin1String("move"))
+        return undoMove(path, absolute(entry.at(2)), flushes);
+    return undoRewrite(entry, flushes);
+}
+
+bool ProjectJournal::undoMove(const QString &path, const QString &to, FlushQueue &flushes)
+{
+    const FileStatus moved = FileStatus::of(to, false);
+    if (statusFailed(moved))
+        return false;
+    if (moved.missing()) {
+        // Moved back already (a failed rename puts its moves back itself): the folders that
+        // took the names back are on the disk before the record goes, as after a move here.
         flushes.addEntryOf(to);
         flushes.addEntryOf(path);
-        return !QFileInfo::exists(path) && QDir().rename(to, path);
+        return true;
     }
+    // What was put back inside a folder is on the disk before the folder takes its old name.
+    if (moved.isFolder() && !flushes.flush())
+        return false;
+    flushes.addEntryOf(to);
+    flushes.addEntryOf(path);
+    const FileStatus before = FileStatus::of(path);
+    if (statusFailed(before))
+        return false;
+    if (!before.missing()) {
+        errno = EEXIST;
+        return false;
+    }
+    return QDir().rename(to, path);
+}
+
+bool ProjectJournal::undoRewrite(const QStringList &entry, FlushQueue &flushes) const
+{
     QString found;
     for (const QString &name : namesOf(entry.at(1))) {
-        removeLeftover(name, flushes);
-        if (found.isEmpty() && QFileInfo(name).isFile())
+        if (!removeLeftover(name, flushes))
+            return false;
+        const FileStatus status = FileStatus::of(name);
+        if (statusFailed(status))
+            return false;
+        if (found.isEmpty() && status.isFile())
             found = name;
     }
     if (found.isEmpty())
@@ -486,8 +571,7 @@ bool ProjectJournal::undo(QString *error)
         active = false;
         return fail(error, failed.join(QLatin1Char('\n')));
     }
-    removeRecord();
-    return true;
+    return removeRecord(error);
 }
 
 ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *error)
@@ -497,7 +581,17 @@ ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *er
         fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
         return Read::Unreadable;
     }
-    QList<QByteArray> lines = file.readAll().split('\n');
+    // A record read in part says nothing of what it names: it cannot be settled.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
+        return Read::Unreadable;
+    }
+    if (bytes.size() != file.size()) {
+        fail(error, text("无法完整读取%1：读到%2字节，文件有%3字节").arg(file.fileName()).arg(bytes.size()).arg(file.size()));
+        return Read::Unreadable;
+    }
+    QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast(); // the text after the last line end: empty, or a line cut off
     for (QByteArray &line : lines) {
         if (line.endsWith('\r'))
@@ -528,9 +622,23 @@ ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *er
 
 ProjectJournal::Recovery ProjectJournal::recover(const QString &projectDir, QSqlDatabase &db, QString *error)
 {
+    const Recovery recovery = recoverRecord(projectDir, db, error);
+    step("settled");
+    return recovery;
+}
+
+ProjectJournal::Recovery ProjectJournal::recoverRecord(const QString &projectDir, QSqlDatabase &db, QString *error)
+{
     ProjectJournal journal(projectDir);
-    if (projectDir.isEmpty() || !QFileInfo::exists(journal.record.fileName()))
+    if (projectDir.isEmpty())
         return Recovery::Nothing;
+    const FileStatus status = FileStatus::of(journal.record.fileName());
+    if (status.missing())
+        return Recovery::Nothing;
+    if (status.failed()) {
+        fail(error, status.failure(journal.record.fileName()));
+        return Recovery::Unknown;
+    }
     QStringList commit;
     switch (journal.readRecord(&commit, error)) {
     case Read::Unreadable:
@@ -542,20 +650,18 @@ ProjectJournal::Recovery ProjectJournal::recover(const QString &projectDir, QSql
     }
     journal.active = true;
     if (commit.isEmpty()) {
-        // Cut while the record was begun: nothing had changed yet.
-        journal.removeRecord();
-        return Recovery::Nothing;
+        // Read whole and cut while it was begun: nothing had changed yet.
+        return journal.removeRecord(error) ? Recovery::Nothing : Recovery::Failed;
     }
     bool known = false;
-    const bool committed = hasCommitted(commit, db, &known);
+    QString why;
+    const bool committed = hasCommitted(commit, db, &known, &why);
     if (!known) {
-        fail(error, text("工程数据库无法读取"));
+        fail(error, text("工程数据库无法读取（%1）").arg(why));
         return Recovery::Failed;
     }
-    if (committed) {
-        journal.removeRecord();
-        return Recovery::Committed;
-    }
+    if (committed)
+        return journal.removeRecord(error) ? Recovery::Committed : Recovery::Failed;
     return journal.undo(error) ? Recovery::Undone : Recovery::Failed;
 }
 
@@ -563,8 +669,14 @@ bool ProjectJournal::setAside(const QString &projectDir, QString *aside, QString
 {
     const QString path = pathIn(projectDir);
     QString target = path + QStringLiteral(".bad");
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    for (int n = 2;; ++n) {
+        const FileStatus status = FileStatus::of(target, false);
+        if (status.failed())
+            return fail(error, text("无法把%1改名：%2").arg(path, status.failure(target)));
+        if (status.missing())
+            break;
         target = path + QStringLiteral(".bad") + QString::number(n);
+    }
     if (!QFile::rename(path, target))
         return fail(error, text("无法把%1改名为%2").arg(path, target));
     DiskSync::folder(projectDir);

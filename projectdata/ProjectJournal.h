@@ -30,7 +30,8 @@ public:
         static Commit value(const QString &table, int id, const QString &column, const QVariant &value);
         QStringList fields;
     };
-    enum class Recovery { Nothing, Committed, Undone, Failed, Damaged };
+    // Unknown: whether a record is there could not be told (its status read failed).
+    enum class Recovery { Nothing, Committed, Undone, Failed, Damaged, Unknown };
 
     explicit ProjectJournal(const QString &projectDir);
 
@@ -52,12 +53,13 @@ public:
     // The database has committed: the record goes.
     void finish();
     // Puts back what the notes name, newest first, then removes the record. False, with the record
-    // kept for the next opening of the project, when a step fails.
+    // kept for the next opening of the project, when a step fails: a status read, removal,
+    // truncation, move or wait for the disk that failed (only "not there" is not a failure).
     bool undo(QString *error);
 
     // Before a change: finishes or undoes the change a kept record names (its undo or its own
     // removal failed on the disk), as an opening does; false, error saying why, when that cannot
-    // be done now.
+    // be done now: also when the record cannot be read whole, or its status cannot be read.
     static bool settle(const QString &projectDir, QSqlDatabase &db, QString *error);
     // Opening a project: finishes or undoes the change a kept record names. A damaged record is
     // kept untouched, error saying what is wrong with it.
@@ -74,15 +76,20 @@ public:
 private:
     enum class Read { Ok, Unreadable, Damaged };
 
+    static Recovery recoverRecord(const QString &projectDir, QSqlDatabase &db, QString *error);
     bool note(const QList<QStringList> &entries);
     Read readRecord(QStringList *commit, QString *error);
-    bool undoEntry(const QStringList &entry, FlushQueue &flushes);
+    bool undoEntry(const QStringList &entry, FlushQueue &flushes) const;
+    static bool undoMove(const QString &path, const QString &to, FlushQueue &flushes);
+    bool undoRewrite(const QStringList &entry, FlushQueue &flushes) const;
     static bool overwriteInPlace(const QString &path, const QByteArray &bytes);
     QStringList namesOf(const QString &relative) const;
-    void removeLeftover(const QString &path, FlushQueue &flushes) const;
+    static bool removeLeftover(const QString &path, FlushQueue &flushes);
     QString absolute(const QString &relative) const;
     bool syncTouched(QString *failure);
-    void removeRecord();
+    // False, error naming the file and the system's error, when the record could not be removed
+    // or its removal waited for.
+    bool removeRecord(QString *error = nullptr);
 
     QString projectDir;
     QFile record;

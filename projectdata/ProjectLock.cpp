@@ -1,6 +1,7 @@
 #include "projectdata/ProjectLock.h"
 
 #include "common/Clock.h"
+#include "common/FileStatus.h"
 #include "projectdata/DiskSpace.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,11 @@
 #include <QThread>
 
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -94,13 +100,19 @@ LockRead readWrittenLockFile(const QString &path, LockInfo *info, QString *error
     return read;
 }
 
+// The lock file names this very computer: its host name and machine identity, both known.
+bool namesThisComputer(const LockInfo &info)
+{
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    return !machine.isEmpty() && info.machine == machine && info.host == QSysInfo::machineHostName();
+}
+
 // This very process on this very computer since its last start: the machine's and the boot's
 // identity, not only the host name, which another computer may share.
 bool namesThisProcess(const LockInfo &info)
 {
-    const QByteArray machine = QSysInfo::machineUniqueId();
-    return info.pid == QCoreApplication::applicationPid() && info.host == QSysInfo::machineHostName()
-           && !machine.isEmpty() && info.machine == machine && info.boot == QSysInfo::bootUniqueId();
+    return info.pid == QCoreApplication::applicationPid() && namesThisComputer(info)
+           && info.boot == QSysInfo::bootUniqueId();
 }
 
 bool isOwnLockFile(const QString &path)
@@ -185,40 +197,89 @@ QString undeletableOwnText(const QString &file)
         .arg(file);
 }
 
-// Why a lock file that is there cannot be taken over or even looked at by the toolkit: it cannot
-// be read, or does not say who made it (the toolkit takes a file without a host name for one of
-// this computer). Empty when it reads whole.
-QString doubtAbout(const QString &path)
+// Whether the process a lock file names still runs on this computer: its id is in use by the
+// program the file names. A process id another program took since is one that ended.
+bool isRunningHere(const LockInfo &info)
 {
-    LockInfo info;
-    QString error;
-    switch (readWrittenLockFile(path, &info, &error)) {
-    case LockRead::Unreadable:
-        return QFileInfo::exists(path) ? unreadableText(QDir::toNativeSeparators(path), error) : QString();
-    case LockRead::Incomplete:
-        return incompleteText(QDir::toNativeSeparators(path));
-    case LockRead::Whole:
-        break;
-    }
-    return QString();
+#ifdef Q_OS_UNIX
+    if (::kill(pid_t(info.pid), 0) == -1 && errno == ESRCH)
+        return false;
+#endif
+#ifdef Q_OS_LINUX
+    QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(info.pid));
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (program.endsWith(deleted))
+        program.chop(deleted.size());
+    if (!program.isEmpty() && QFileInfo(program).fileName() != QFileInfo(info.application).fileName())
+        return false;
+#endif
+    return true;
 }
 
-// The toolkit took over what it could prove stale (a process of this computer that has ended, a
-// lock from before a restart). What is left is taken over only when it names this very process
-// while it holds no project: a lock it left when an opening or a medium failed. Anything else is
-// refused, saying why: Held when a program is named, Failed when none could be.
-// The decision runs under the toolkit's own second lock for stale-lock removal, so that another
-// program's take-over of the same file has ended, and its new lock file is whole, when it is read.
-ProjectLock::Result takeOverOwnLock(QLockFile &lock, const QString &path, QString *refusal)
+// A lock of this computer whose program ended, or ran before the computer's last restart.
+bool isStaleHere(const LockInfo &info)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    QLockFile guard(path + QStringLiteral(".rmlock"));
-    if (!guard.tryLock(takeOverWaitMs)) {
-        *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
+    if (!namesThisComputer(info))
+        return false;
+    if (!info.boot.isEmpty() && info.boot != QSysInfo::bootUniqueId())
+        return true;
+    return !isRunningHere(info);
+}
+
+// A lock without a machine identity, or without a host name, cannot be placed on any computer:
+// one with this host name may be another computer's of the same name.
+QString unplacedText(const LockInfo &info, const QString &file)
+{
+    return text("工程锁文件%1记的程序%2（进程号%3）没有记下是哪台计算机（计算机名%4，机器标识%5），"
+                "无法确认它是否还在运行。\n")
+               .arg(file, info.application)
+               .arg(info.pid)
+               .arg(info.host.isEmpty() ? text("空") : info.host,
+                    info.machine.isEmpty() ? text("空") : QString::fromUtf8(info.machine))
+           + deletionAdvice(file);
+}
+
+// The program's own rule on a lock file read whole: taken over (refusal empty) when it proves that
+// no live program holds it; else refused, saying why: Held when a program is named, Failed when
+// its computer cannot be told.
+ProjectLock::Result judgeLockFile(const LockInfo &info, const QString &file, QString *refusal)
+{
+    refusal->clear();
+    if (namesThisProcess(info)) {
+        if (heldLocks == 0)
+            return ProjectLock::Result::Locked;
+        *refusal = ownHeldText(file);
+        return ProjectLock::Result::Held;
+    }
+    if (isStaleHere(info))
+        return ProjectLock::Result::Locked;
+    const bool unplaced = info.host.isEmpty() || info.machine.isEmpty() || QSysInfo::machineUniqueId().isEmpty();
+    if (unplaced && (info.host.isEmpty() || info.host == QSysInfo::machineHostName())) {
+        *refusal = unplacedText(info, file);
         return ProjectLock::Result::Failed;
     }
-    if (!QFileInfo::exists(path) && lock.tryLock(0))
+    *refusal = heldText(info, file);
+    return ProjectLock::Result::Held;
+}
+
+ProjectLock::Result busyOpening(const QString &file, QString *refusal)
+{
+    *refusal = text("另一个程序正在打开这个工程（锁文件%1正在被接管），请稍候再打开。").arg(file);
+    return ProjectLock::Result::Failed;
+}
+
+// The lock file at path, whatever holds it, decided by the program's own rule: Locked when there is
+// none (or it was removed as stale), anything else refused, saying why.
+ProjectLock::Result judgeExisting(const QString &path, QString *refusal)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const FileStatus status = FileStatus::of(path, false);
+    if (status.missing())
         return ProjectLock::Result::Locked;
+    if (status.failed()) {
+        *refusal = unreadableText(file, qt_error_string(status.error()));
+        return ProjectLock::Result::Failed;
+    }
     LockInfo info;
     QString error;
     switch (readWrittenLockFile(path, &info, &error)) {
@@ -231,18 +292,41 @@ ProjectLock::Result takeOverOwnLock(QLockFile &lock, const QString &path, QStrin
     case LockRead::Whole:
         break;
     }
-    if (!namesThisProcess(info)) {
-        *refusal = heldText(info, file);
-        return ProjectLock::Result::Held;
-    }
-    if (heldLocks > 0) {
-        *refusal = ownHeldText(file);
-        return ProjectLock::Result::Held;
-    }
-    if (lock.removeStaleLockFile() && lock.tryLock(0))
+    const ProjectLock::Result result = judgeLockFile(info, file, refusal);
+    if (result != ProjectLock::Result::Locked)
+        return result;
+    // The toolkit's removal deletes the file only when no program of this computer holds a lock on it.
+    QLockFile stale(path);
+    if (stale.removeStaleLockFile())
         return ProjectLock::Result::Locked;
-    *refusal = undeletableOwnText(file);
-    return ProjectLock::Result::Failed;
+    *refusal = namesThisProcess(info) ? undeletableOwnText(file) : heldText(info, file);
+    return namesThisProcess(info) ? ProjectLock::Result::Failed : ProjectLock::Result::Held;
+}
+
+// The whole decision runs under the toolkit's second lock for stale-lock removal (".rmlock"): the
+// toolkit's own take-over needs it too, so while it is held here the toolkit never takes over or
+// deletes a lock file; and another program's take-over of the same file has ended, its new lock
+// file whole, when it is read here.
+ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString *refusal)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    // A guard that cannot be made at all (its name too long) cannot be made by the toolkit either,
+    // which then takes over nothing: the rule decides alone.
+    if (!guard.tryLock(takeOverWaitMs) && guard.error() == QLockFile::LockFailedError)
+        return busyOpening(file, refusal);
+    const ProjectLock::Result judged = judgeExisting(path, refusal);
+    if (judged != ProjectLock::Result::Locked)
+        return judged;
+    if (lock.tryLock(0))
+        return ProjectLock::Result::Locked;
+    if (lock.error() != QLockFile::LockFailedError)
+        return lock.error() == QLockFile::PermissionError ? ProjectLock::Result::ReadOnly : ProjectLock::Result::Failed;
+    // Made meanwhile by a program that takes no guard: decided as any other.
+    const ProjectLock::Result again = judgeExisting(path, refusal);
+    if (again != ProjectLock::Result::Locked)
+        return again;
+    return lock.tryLock(0) ? ProjectLock::Result::Locked : busyOpening(file, refusal);
 }
 
 } // namespace
@@ -279,23 +363,21 @@ ProjectLock::Result ProjectLock::acquire(const QString &databasePath, QString *r
 ProjectLock::Result ProjectLock::lockOrTell(QLockFile &candidate, const QString &path, QString *refusal)
 {
     // A lock file on a medium nothing can write to stays there, live holder or not.
-    const bool writableFolder = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-    if (writableFolder) {
-        *refusal = doubtAbout(path);
-        if (!refusal->isEmpty())
-            return Result::Failed;
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        if (candidate.tryLock(0))
+            return Result::Locked;
+        if (candidate.error() == QLockFile::LockFailedError || candidate.error() == QLockFile::PermissionError)
+            return Result::ReadOnly;
+        return failedToMake(path, refusal);
     }
-    if (candidate.tryLock(0))
-        return Result::Locked;
-    switch (candidate.error()) {
-    case QLockFile::LockFailedError:
-        return writableFolder ? takeOverOwnLock(candidate, path, refusal) : Result::ReadOnly;
-    case QLockFile::PermissionError:
-        return Result::ReadOnly;
-    case QLockFile::NoError:
-    case QLockFile::UnknownError:
-        break;
-    }
+    const Result result = lockUnderGuard(candidate, path, refusal);
+    if (result != Result::Failed || !refusal->isEmpty())
+        return result;
+    return failedToMake(path, refusal);
+}
+
+ProjectLock::Result ProjectLock::failedToMake(const QString &path, QString *refusal)
+{
     const QString reason = DiskSpace::failedWriteReason(path);
     *refusal = text("工程锁文件%1无法建立。").arg(QDir::toNativeSeparators(path))
                + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);

@@ -9,9 +9,11 @@ class QLockFile;
 
 // The project's advisory lock: a lock file beside the project database, held while one program
 // has the project open. A lock is taken over only when its file, read whole, proves that no live
-// program holds it: one left by a process of this very computer (its machine and boot identity)
-// that no longer runs or ran before a restart, and one naming this process while it holds no
-// project. A lock file that cannot be read, or does not say who made it, is never taken over.
+// program holds it: one left by a process of this very computer (its host name and machine
+// identity, both known) that no longer runs or ran before a restart (its boot identity), and one
+// naming this process while it holds no project. A lock file that cannot be read, or does not say
+// who made it or on which computer, is never taken over. The toolkit's lock file only makes and
+// holds the file: its own stale rule never decides.
 class ProjectLock
 {
 public:
@@ -36,6 +38,7 @@ public:
 
 private:
     Result lockOrTell(QLockFile &candidate, const QString &path, QString *refusal);
+    static Result failedToMake(const QString &path, QString *refusal);
 
     std::unique_ptr<QLockFile> lock;
     QString lockPath;

@@ -1,5 +1,6 @@
 #include "projectdata/StationFileRenamer.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ConfigIniCodec.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
@@ -43,6 +44,13 @@ QString existsText(const QString &path)
     if (info.isDir() && !info.isSymLink() && QDir(path).isEmpty(everything))
         return QObject::tr("空文件夹 %1 已存在").arg(QDir::toNativeSeparators(path));
     return QObject::tr("%1 已存在").arg(QDir::toNativeSeparators(path));
+}
+
+// A file or folder the medium failed to read: the file is not known to be unsound.
+QString mediumErrorText(const QString &path, const QString &error)
+{
+    return QObject::tr("%1读取出错（%2）：可能是工程所在的介质或网络共享没有正常应答，请等它恢复正常后再试。")
+        .arg(QDir::toNativeSeparators(path), error);
 }
 
 } // namespace
@@ -108,7 +116,10 @@ bool StationFileRenamer::planMove(const QString &from, const QString &to)
 {
     if (from == to)
         return true;
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+    const FileStatus status = FileStatus::of(to, false);
+    if (status.failed())
+        return refuse(mediumErrorText(to, qt_error_string(status.error())));
+    if (!status.missing())
         return refuse(existsText(to));
     for (const Move &move : moves) {
         if (move.to == to)
@@ -122,8 +133,13 @@ bool StationFileRenamer::planConfig(const QString &path, const QString &finalPat
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(QObject::tr("无法读取 %1").arg(path));
+        return refuse(mediumErrorText(path, file.errorString()));
     Rewrite rewrite{finalPath, file.readAll(), QByteArray()};
+    // A file read in part is not judged by its text.
+    if (file.error() != QFileDevice::NoError)
+        return refuse(mediumErrorText(path, file.errorString()));
+    if (rewrite.before.size() != file.size())
+        return refuse(mediumErrorText(path, QObject::tr("读到%1字节，文件有%2字节").arg(rewrite.before.size()).arg(file.size())));
     if (!rewriteConfigText(rewrite.before, line, station, &rewrite.after))
         return refuse(QObject::tr("%1 格式不正确").arg(path));
     rewrites.append(rewrite);

@@ -82,4 +82,14 @@ bool saysBusy(const QSqlDatabase &db)
     return lastCode(db) == SQLITE_BUSY;
 }
 
+bool failedAfterCommitPoint(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handle(db);
+    if (!connection || sqlite3_get_autocommit(connection) == 0)
+        return false;
+    // After its commit point a commit lets its write lock go down to a read lock, then none.
+    const int code = sqlite3_extended_errcode(connection);
+    return code == SQLITE_IOERR_RDLOCK || code == SQLITE_IOERR_UNLOCK;
+}
+
 } // namespace DatabaseFile

@@ -25,6 +25,9 @@ QString lockRefusal(const QSqlDatabase &db);
 bool saysUnsound(const QSqlDatabase &db);
 // The last failed statement found the file locked by another connection.
 bool saysBusy(const QSqlDatabase &db);
+// The last failed call was a commit that failed only in letting go of the file's locks, after its
+// commit point: the transaction is committed although the call failed.
+bool failedAfterCommitPoint(const QSqlDatabase &db);
 
 } // namespace DatabaseFile
 

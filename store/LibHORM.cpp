@@ -173,7 +173,9 @@ bool LibHORM::commit()
         return false;
     }
     transactionBegun = false;
-    if (db->commit())
+    // A commit that failed only in letting go of the file's locks has committed: a rollback now
+    // would find nothing to undo, and the change must be told done.
+    if (db->commit() || DatabaseFile::failedAfterCommitPoint(*db))
         return true;
     noteFailure(db->lastError().databaseText());
     qWarning() << "LibHORM: commit failed, rolling back:" << db->lastError().text();

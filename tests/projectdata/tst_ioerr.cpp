@@ -93,6 +93,68 @@ QString misreadMediumError(const QString &told)
     return QString();
 }
 
+// A refusal for a medium that errs: it says to try again once the medium answers, or names the
+// system's error, and never speaks of damage or of another file.
+bool refusedAsMediumError(const QString &told)
+{
+    for (const char *untrue : {"已损坏", "备份", "不是工程数据库", "格式不正确"}) {
+        if (told.contains(QString::fromUtf8(untrue)))
+            return false;
+    }
+    return told.contains(QString::fromUtf8("恢复正常")) || told.contains(qt_error_string(EIO));
+}
+
+// The faults end when the settling of a kept record ends; settlingFaults then holds how many
+// operations it counted.
+int settlingFaults = 0;
+
+void endFaultsWhenSettled(const char *step)
+{
+    if (qstrcmp(step, "settled") == 0 && IoFaults::armed())
+        settlingFaults = IoFaults::disarm();
+}
+
+// Makes the change (arming the faults first, an opening once its database is open); whether it
+// went through. told: what the operator was told last; next: the station's number after it.
+bool attemptChange(RunFixture &f, const QString &change, double *next, QString *told, const std::function<void()> &arm)
+{
+    const int asked = f.prompt.count();
+    if (arm && change != "opening")
+        arm();
+    bool done = false;
+    if (change == "station rename") {
+        done = f.renameFirst(true, 130);
+        *next = 130;
+    } else if (change == "line rename") {
+        done = f.renameFirst(false, 7);
+    } else if (change == "conversion") {
+        done = f.tree->convertLineDirectionYToX(0);
+    } else if (change == "recalculation") {
+        QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
+        f.doubleClick(f.stationItem(0));
+        f.tree->reCalcStationImpedanceData();
+        done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
+    } else if (change == "export") {
+        QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
+        done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
+    } else if (change == "read-back lookup") {
+        // The lookup itself goes on; the record it could not settle refuses the read-back's save.
+        bool built = false;
+        f.tree->buildStoredRecordingIndex([&](const StoredRecordingIndex &) { built = true; });
+        done = QTest::qWaitFor([&]() { return built; }, 10000)
+               && !QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
+    } else if (change == "opening") {
+        // The project opens, telling what it could not put back; done once it put the record back.
+        done = f.reopen(arm) && !QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
+    } else {
+        StationSampleInfo again = f.station();
+        done = f.record(RunFixture::task(1, "Hx,E1"), 3) && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, told);
+    }
+    if (f.prompt.count() > asked)
+        *told = f.prompt.last().text;
+    return done;
+}
+
 } // namespace
 
 class TestIoErr : public QObject
@@ -104,6 +166,10 @@ private slots:
     void everyOperationFailsInTurn();
     void changeAfterASaveWhoseUndoFailed_data();
     void changeAfterASaveWhoseUndoFailed();
+    void everyLockOfAChangeFailsInTurn_data();
+    void everyLockOfAChangeFailsInTurn();
+    void renameWithUnreadableConfig_data();
+    void renameWithUnreadableConfig();
     void everyReadOfAnOpeningFailsInTurn_data();
     void everyReadOfAnOpeningFailsInTurn();
     void everyReadOfASaveFailsInTurn();
@@ -164,101 +230,182 @@ void TestIoErr::everyOperationFailsInTurn()
 void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("station rename") << "station rename";
-    QTest::newRow("line rename") << "line rename";
-    QTest::newRow("line conversion") << "conversion";
-    QTest::newRow("recalculation") << "recalculation";
-    QTest::newRow("export") << "export";
-    QTest::newRow("save") << "save";
+    QTest::addColumn<QString>("fault");
+    const char *changes[] = {"station rename", "line rename", "conversion", "recalculation", "export",
+                             "read-back lookup", "save", "opening"};
+    for (const char *change : changes) {
+        // The medium still fails every removal, truncation and wait for the disk.
+        QTest::addRow("%s, medium erring", change) << change << "erring";
+        // Each read, status read or lock operation of the settling fails in turn.
+        for (const char *kind : {"read", "stat", "lock"})
+            QTest::addRow("%s, each %s in turn", change, kind) << change << kind;
+    }
 }
 
 // The save of station 100's second recording fails at its last wait for the disk, and its undo
 // fails too: the medium errs for a while (every removal, truncation and wait for the disk fails),
-// then works again. The record stays, with the failed save's copies and its row in config.ini.
-// Every change settles the record before it looks at the folders: while the medium still errs it
-// is refused, saying so, and changes nothing; once the medium works it goes through on the project
-// as the database has it, the folders match the database, and the next save into the station goes
-// through.
+// then works again but for one operation. The record stays, with the failed save's copies and its
+// row in config.ini. Every change settles the record before it looks at the folders: while the
+// medium errs, or fails a read, status read or lock of the settling, it is refused, saying so,
+// changes nothing and keeps the record (a read that failed is never taken for "nothing there");
+// once the medium works it goes through on the project as the database has it, the folders match
+// the database, and the next save into the station goes through.
 void TestIoErr::changeAfterASaveWhoseUndoFailed()
 {
     QFETCH(QString, change);
+    QFETCH(QString, fault);
     const int lastWait = undoKindsOfASave();
     QVERIFY(lastWait > 0);
-    RunFixture f;
-    QVERIFY(recordSecond(f));
-    const QString record = ProjectJournal::pathIn(f.projectDir());
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(recordSecond(f));
+        const QString record = ProjectJournal::pathIn(f.projectDir());
+        IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
+        StationSampleInfo station = f.station();
+        QString reason;
+        QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
+        QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
+        QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
+        f.tree->clearTempSampleData();
+        if (fault != "erring")
+            IoFaults::disarm();
 
-    IoFaults::arm(f.dataDir(), lastWait, IoFaults::Mode::Persist, undoKinds);
-    StationSampleInfo station = f.station();
-    QString reason;
-    QVERIFY(!f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason));
-    QVERIFY2(QFileInfo::exists(record), qPrintable(reason));
-    QVERIFY2(f.folderMismatch().contains("Station 100: 2 rows"), qPrintable(f.folderMismatch()));
-    f.tree->clearTempSampleData();
-
-    double next = 100;
-    // Whether the change went through; reason holds what the operator was told last.
-    const auto attempt = [&]() {
-        const int asked = f.prompt.count();
-        bool done = false;
-        if (change == "station rename") {
-            done = f.renameFirst(true, 130);
-            next = 130;
-        } else if (change == "line rename") {
-            done = f.renameFirst(false, 7);
-        } else if (change == "conversion") {
-            done = f.tree->convertLineDirectionYToX(0);
-        } else if (change == "recalculation") {
-            QSignalSpy selected(f.tree.get(), &DataModel_Index::signalSelectStation);
-            f.doubleClick(f.stationItem(0));
-            f.tree->reCalcStationImpedanceData();
-            done = f.prompt.count() == asked && QTest::qWaitFor([&]() { return selected.count() == 2; }, 10000);
-        } else if (change == "export") {
-            QSignalSpy exported(f.tree.get(), &DataModel_Index::floatDataExported);
-            done = f.tree->getStationFloatData(0, 0) && exported.wait(10000);
-        } else {
-            StationSampleInfo again = f.station();
-            done = f.record(RunFixture::task(1, "Hx,E1"), 3)
-                   && f.tree->saveStationTempSampleData(again, StationNumAutoConfig{}, 0, &reason);
+        const QStringList erring = f.listing(f.dataDir());
+        double next = 100;
+        // The settling's operations of the kind are counted until it ends.
+        settlingFaults = 0;
+        ProjectJournal::setStepHook(endFaultsWhenSettled);
+        const bool done = attemptChange(f, change, &next, &reason, [&]() {
+            if (fault != "erring")
+                IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, qPrintable(fault));
+        });
+        ProjectJournal::setStepHook(nullptr);
+        const int counted = IoFaults::armed() ? IoFaults::disarm() : settlingFaults;
+        const QString failed = IoFaults::failed().value(0);
+        const QByteArray where = QString("%1 %2 of %3 (%4): %5").arg(fault).arg(failAt).arg(counted).arg(failed, reason).toUtf8();
+        if (fault == "erring" || QFileInfo::exists(record)) {
+            QVERIFY2(!done && QFileInfo::exists(record), where.constData());
+            // An undo cut off part way has put back some files; the kept record finishes it.
+            QVERIFY2(fault != "erring" || f.listing(f.dataDir()) == erring, where.constData());
+            // Told as an error of the medium, never as damage; a record that could not be read is
+            // named, with the system's error. The lookup tells nothing: the read-back's save does.
+            if (change != "read-back lookup") {
+                QVERIFY2(refusedAsMediumError(reason), where.constData());
+                QVERIFY2(!failed.endsWith(record) || (reason.contains(record) && reason.contains(qt_error_string(EIO))),
+                         where.constData());
+            }
+            QVERIFY2(attemptChange(f, change, &next, &reason, nullptr), (where + " / again: " + reason.toUtf8()).constData());
         }
-        if (f.prompt.count() > asked)
-            reason = f.prompt.last().text;
-        return done;
-    };
-
-    const QStringList erring = f.listing(f.dataDir());
-    QVERIFY(!attempt());
-    IoFaults::disarm();
-    const QString refusedWhileErring = reason;
-    QCOMPARE(f.listing(f.dataDir()), erring);
-    QVERIFY(QFileInfo::exists(record));
-
-    QVERIFY2(attempt(), qPrintable(reason));
-    QVERIFY(!QFileInfo::exists(record));
-    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
-    if (change != "line rename") {
-        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
-        StationSampleInfo later = f.station(next);
-        QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason), qPrintable(reason));
-        QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
+        QVERIFY2(!QFileInfo::exists(record), where.constData());
+        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        if (change != "line rename") {
+            QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 4, next));
+            StationSampleInfo later = f.station(next);
+            QVERIFY2(f.tree->saveStationTempSampleData(later, StationNumAutoConfig{}, 0, &reason),
+                     (where + " / next save: " + reason.toUtf8()).constData());
+            QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        }
+        if (fault == "erring" || counted < failAt)
+            break;
     }
-    QVERIFY2(refusedWhileErring.contains("无法恢复") && refusedWhileErring.contains("恢复正常后再试"),
-             qPrintable(refusedWhileErring));
+}
+
+void TestIoErr::everyLockOfAChangeFailsInTurn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("changed"); // what the query gives once the change is in the database
+    QTest::newRow("save") << "save" << "SELECT count(*) FROM Data_SampleData" << "2";
+    QTest::newRow("station rename") << "station rename" << "SELECT StationNum FROM Data_Station" << "130.0";
+    QTest::newRow("line rename") << "line rename" << "SELECT LineName FROM Data_Line" << "7";
+}
+
+// A save or rename on a medium that fails one lock operation (the database's own among them), each
+// in turn. A commit whose letting go of the locks failed has committed all the same: a change is
+// in the database whenever it is told done, and once any record it left is settled the station
+// folders match the database.
+void TestIoErr::everyLockOfAChangeFailsInTurn()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, query);
+    QFETCH(QString, changed);
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(recordSecond(f));
+        if (change != "save")
+            f.tree->clearTempSampleData();
+        QString reason;
+        StationSampleInfo station = f.station();
+        IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, "lock");
+        const bool done = change == "save" ? f.tree->saveStationTempSampleData(station, StationNumAutoConfig{}, 0, &reason)
+                                           : f.renameFirst(change == "station rename", change == "station rename" ? 130 : 7);
+        const int counted = IoFaults::disarm();
+        const QByteArray where = QString("lock %1 of %2 (%3): %4")
+                                     .arg(failAt)
+                                     .arg(counted)
+                                     .arg(IoFaults::failed().value(0), f.prompt.count() ? f.prompt.last().text : reason)
+                                     .toUtf8();
+        QVERIFY2(f.reopen(), where.constData());
+        QVERIFY2(!done || f.sql(query) == changed, where.constData());
+        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        if (counted < failAt)
+            break;
+    }
+}
+
+void TestIoErr::renameWithUnreadableConfig_data()
+{
+    QTest::addColumn<bool>("station");
+    QTest::newRow("station rename") << true;
+    QTest::newRow("line rename") << false;
+}
+
+// A rename while the medium fails every read of the station's sound config.ini: refused as the
+// medium's error, naming the file and the system's error (never as a file of the wrong form),
+// nothing changed; once the medium works the rename goes through.
+void TestIoErr::renameWithUnreadableConfig()
+{
+    QFETCH(bool, station);
+    RunFixture f;
+    QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+    StationSampleInfo record = f.station();
+    QVERIFY(f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0));
+    const QString database = f.sql(tables);
+    const QStringList files = f.listing(f.dataDir());
+    const QString config = f.dataDir() + "/Line 5/Station 100/config.ini";
+
+    IoFaults::arm(config, 1, IoFaults::Mode::Persist, "read");
+    const bool renamed = f.renameFirst(station, station ? 130 : 7);
+    IoFaults::disarm();
+    QVERIFY(!renamed);
+    const QString told = f.prompt.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(config)) && told.contains(qt_error_string(EIO))
+                 && !told.contains(QString::fromUtf8("格式不正确")),
+             qPrintable(told));
+    QCOMPARE(f.sql(tables), database);
+    QCOMPARE(f.listing(f.dataDir()), files);
+
+    QVERIFY2(f.renameFirst(station, station ? 130 : 7), qPrintable(f.prompt.last().text));
+    QVERIFY2(f.folderMismatch().isEmpty(), qPrintable(f.folderMismatch()));
 }
 
 void TestIoErr::everyReadOfAnOpeningFailsInTurn_data()
 {
+    QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("persist");
-    QTest::newRow("one read fails") << false;
-    QTest::newRow("every read from there on fails") << true;
+    QTest::newRow("one read fails") << "read" << false;
+    QTest::newRow("every read from there on fails") << "read" << true;
+    QTest::newRow("one status read fails") << "stat" << false;
+    QTest::newRow("every status read from there on fails") << "stat" << true;
 }
 
-// A sound project on a medium that fails a read while it is opened (each read in turn, or every
-// read from there on): the opening either goes through, showing the whole project, or is refused
-// as an error of the medium, with the path and the system's error; the next opening, the medium
+// A sound project on a medium that fails a read or a status read while it is opened (each in turn,
+// or every one from there on): the opening either goes through, showing the whole project, or is
+// refused as an error of the medium, with the path and the system's error; the next opening, the medium
 // working, shows the project as it was, and leaves no lock of its own behind.
 void TestIoErr::everyReadOfAnOpeningFailsInTurn()
 {
+    QFETCH(QString, operation);
     QFETCH(bool, persist);
     RunFixture f;
     QVERIFY(prepare(f));
@@ -271,15 +418,19 @@ void TestIoErr::everyReadOfAnOpeningFailsInTurn()
     for (int failAt = 1;; ++failAt) {
         const int asked = f.prompt.count();
         const bool opened = f.reopen([&]() {
-            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read");
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once,
+                          qPrintable(operation));
         });
         QCoreApplication::processEvents();
         const int reads = IoFaults::disarm();
-        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        const QByteArray where = operation.toUtf8() + " " + QByteArray::number(failAt) + " of " + QByteArray::number(reads)
+                                 + " (" + IoFaults::failed().value(0).toUtf8() + ")";
         for (int i = asked; i < f.prompt.count(); ++i) {
             const QString told = f.prompt.asked.at(i).text;
             QVERIFY2(misreadMediumError(told).isEmpty(), qPrintable(where + ": " + misreadMediumError(told)));
-            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT"), qPrintable(where + ": " + told));
+            const QString failedFile = IoFaults::failed().value(0).section(' ', 1);
+            QVERIFY2(opened || told.contains(f.projectDir() + "/proj.HMT") || told.contains(failedFile),
+                     qPrintable(where + ": " + told));
         }
         if (opened)
             QCOMPARE(f.tree->topLevelItem(0)->childCount(), 3);

@@ -95,6 +95,8 @@ private slots:
     void incompleteLockRefused();
     void unreadableLockRefused_data();
     void unreadableLockRefused();
+    void staleLockOnAnErringMedium_data();
+    void staleLockOnAnErringMedium();
     void failedOpeningLeavesNoLockOfItsOwn();
     void ownLockOfACopiedProject();
     void abandonedLockTakenOverByOneOfTwo();
@@ -168,11 +170,16 @@ void TestLock::lockOfThisOrAnotherComputer_data()
     QTest::newRow("another computer of this host name and process id") << "same name" << false;
     QTest::newRow("this computer, its process gone") << "ended" << true;
     QTest::newRow("this computer, before a restart") << "restarted" << true;
+    QTest::newRow("this host name without machine id, its process gone") << "no machine id" << false;
+    QTest::newRow("no host, its process gone") << "no host" << false;
+    QTest::newRow("no host but this machine id, its process gone") << "no host, this machine" << false;
 }
 
 // A lock this very computer left, its process gone or from before a restart, is taken over without
 // a word; one naming another computer's machine identity is refused, naming it, whatever its host
-// name, and left as it is.
+// name, and left as it is. So is one that does not say which computer made it (no host name, or
+// no machine identity), whose process does not run here: another computer of the same name, on a
+// share that grants each computer its own file locks, may hold it.
 void TestLock::lockOfThisOrAnotherComputer()
 {
     QFETCH(QString, holder);
@@ -190,6 +197,12 @@ void TestLock::lockOfThisOrAnotherComputer()
         content = lockFile(self, host, otherMachine, otherBoot);
     else if (holder == "ended")
         content = lockFile(endedProcess(), host, QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId());
+    else if (holder == "no machine id")
+        content = lockFile(endedProcess(), host, QByteArray(), QByteArray());
+    else if (holder == "no host")
+        content = lockFile(endedProcess(), QByteArray(), QByteArray(), QByteArray());
+    else if (holder == "no host, this machine")
+        content = lockFile(endedProcess(), QByteArray(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId());
     else
         content = lockFile(self, host, QSysInfo::machineUniqueId(), otherBoot);
     writeOldLock(lock, content);
@@ -240,19 +253,23 @@ void TestLock::incompleteLockRefused()
 
 void TestLock::unreadableLockRefused_data()
 {
+    QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("persist");
-    QTest::newRow("one read fails with an I/O error") << EIO << false;
-    QTest::newRow("one read of a share times out") << ETIMEDOUT << false;
-    QTest::newRow("every read fails") << EIO << true;
+    QTest::newRow("one read fails with an I/O error") << "read" << EIO << false;
+    QTest::newRow("one read of a share times out") << "read" << ETIMEDOUT << false;
+    QTest::newRow("every read fails") << "read" << EIO << true;
+    QTest::newRow("one status read fails") << "stat" << EIO << false;
+    QTest::newRow("one lock operation fails") << "lock" << EIO << false;
 }
 
 // Another computer holds the project on a share that fails a read of its lock file (each read in
-// turn, or every one): the opening is refused, saying that the lock file could not be read and
+// turn, or every one; or each status read or lock operation in turn): the opening is refused, saying that the lock file could not be read and
 // what to do once the crew knows that no other program has the project, or naming the holder
 // when a later read got through; the lock file is never taken over.
 void TestLock::unreadableLockRefused()
 {
+    QFETCH(QString, operation);
     QFETCH(int, error);
     QFETCH(bool, persist);
     RunFixture f;
@@ -266,10 +283,11 @@ void TestLock::unreadableLockRefused()
     for (int failAt = 1;; ++failAt) {
         const int asked = f.prompt.count();
         const bool opened = f.reopen([&]() {
-            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once, "read", error);
+            IoFaults::arm(f.projectDir(), failAt, persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once,
+                          qPrintable(operation), error);
         });
         const int reads = IoFaults::disarm();
-        const QByteArray where = "read " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
+        const QByteArray where = operation.toUtf8() + " " + QByteArray::number(failAt) + " of " + QByteArray::number(reads);
         QVERIFY2(!opened, where.constData());
         QCOMPARE(f.prompt.count(), asked + 1);
         const QString refusal = f.prompt.last().text;
@@ -280,6 +298,51 @@ void TestLock::unreadableLockRefused()
         if (persist || reads < failAt)
             break;
     }
+}
+
+void TestLock::staleLockOnAnErringMedium_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("each read in turn") << "read";
+    QTest::newRow("each status read in turn") << "stat";
+    QTest::newRow("each lock operation in turn") << "lock";
+}
+
+// The lock of this computer's ended process on a medium that fails one operation of the opening,
+// each in turn: the opening takes it over, or is refused and keeps the lock file as it was; the
+// next opening, the medium working, takes it over.
+void TestLock::staleLockOnAnErringMedium()
+{
+    QFETCH(QString, operation);
+    RunFixture f;
+    saveStation(f, 1);
+    f.tree->closeProject();
+    const QString lock = ProjectLock::pathFor(f.projectDir() + "/proj.HMT");
+    const QByteArray content = lockFile(endedProcess(), QSysInfo::machineHostName().toUtf8(),
+                                        QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId());
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        writeOldLock(lock, content);
+        const int asked = f.prompt.count();
+        const bool opened = f.reopen([&]() { IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, qPrintable(operation)); });
+        const int counted = IoFaults::disarm();
+        const QByteArray where = operation.toUtf8() + " " + QByteArray::number(failAt) + " of " + QByteArray::number(counted)
+                                 + " (" + IoFaults::failed().value(0).toUtf8() + "): "
+                                 + (f.prompt.count() > asked ? f.prompt.last().text.toUtf8() : QByteArray());
+        if (!opened && TestFiles::read(lock) == content)
+            ++refused;
+        else
+            QVERIFY2(opened || !QFileInfo::exists(lock), where.constData());
+        f.tree->closeProject();
+        QVERIFY2(!QFileInfo::exists(lock) || TestFiles::read(lock) == content, where.constData());
+        if (QFileInfo::exists(lock))
+            QVERIFY2(f.reopen(), where.constData());
+        f.tree->closeProject();
+        QVERIFY2(!QFileInfo::exists(lock), where.constData());
+        if (counted < failAt)
+            break;
+    }
+    QVERIFY(operation == "lock" || refused > 0);
 }
 
 // An opening that fails while the medium still errs, the lock file unreadable when the project is

@@ -17,6 +17,11 @@ int disarm()
     return IoFaultsState::disarm();
 }
 
+bool armed()
+{
+    return IoFaultsState::armed();
+}
+
 QStringList failed()
 {
     QStringList list;

@@ -17,15 +17,17 @@ namespace IoFaults {
 
 enum class Mode { Once, Persist };
 
-// Counts from 1 the operations under folder (an absolute path) from now on. operation names the
-// kinds counted, comma-separated: "write", "flush", "rename", "remove", "truncate", "mkdir", and
-// three that only change nothing and are counted only when named: "read" (a read of an open
-// file), "open" (an opening of a file or folder) and "lock" (a file lock taken, released or asked
-// about, flock or fcntl). None given: every kind that changes the disk.
+// Counts from 1 the operations under folder (an absolute path; or on that one file) from now on.
+// operation names the kinds counted, comma-separated: "write", "flush", "rename", "remove",
+// "truncate", "mkdir", and four that only change nothing and are counted only when named: "read"
+// (a read of an open file), "open" (an opening of a file or folder), "lock" (a file lock taken,
+// released or asked about, flock or fcntl) and "stat" (a status read: stat, lstat, fstat,
+// fstatat, statx, with their 64-bit names). None given: every kind that changes the disk.
 void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr,
          int error = EIO);
 // Stops failing and counting; returns how many operations were counted.
 int disarm();
+bool armed();
 // The operations that were failed, as "<operation> <path>".
 QStringList failed();
 

@@ -11,6 +11,9 @@
 #include <sys/types.h>
 
 struct iovec;
+struct stat;
+struct stat64;
+struct statx;
 
 extern "C" {
 ssize_t readlink(const char *path, char *buffer, size_t size) noexcept;
@@ -22,6 +25,7 @@ namespace {
 constexpr int atCurrentFolder = -100; // AT_FDCWD
 constexpr int createFlag = 0100;      // O_CREAT
 constexpr int tmpFileFlag = 020200000; // O_TMPFILE
+constexpr int emptyPathFlag = 0x1000;  // AT_EMPTY_PATH
 constexpr int lockCommands[] = {5, 6, 7, 36, 37, 38}; // F_GETLK, F_SETLK, F_SETLKW and the F_OFD_ ones
 
 bool isLockCommand(int command)
@@ -80,6 +84,16 @@ bool failsOnPath(const char *operation, int dirfd, const char *path)
     if (!IoFaultsState::armed())
         return false;
     return IoFaultsState::count(operation, absolutePath(dirfd, path));
+}
+
+// A status read of a path, or of the descriptor itself when the path is empty and the flags say so.
+bool statFails(int dirfd, const char *path, int flags)
+{
+    if (!IoFaultsState::armed())
+        return false;
+    if ((flags & emptyPathFlag) && path && !*path)
+        return failsOnDescriptor("stat", dirfd);
+    return failsOnPath("stat", dirfd, path);
 }
 
 // open, open64, openat and openat64 are one call on a 64-bit system: openat with the mode read
@@ -253,6 +267,60 @@ int rmdir(const char *path) noexcept
 {
     static const auto next = real<int (*)(const char *)>("rmdir");
     return failsOnPath("remove", atCurrentFolder, path) ? -1 : next(path);
+}
+
+int stat(const char *path, struct stat *buffer) noexcept
+{
+    static const auto next = real<int (*)(const char *, struct stat *)>("stat");
+    return statFails(atCurrentFolder, path, 0) ? -1 : next(path, buffer);
+}
+
+int stat64(const char *path, struct stat64 *buffer) noexcept
+{
+    static const auto next = real<int (*)(const char *, struct stat64 *)>("stat64");
+    return statFails(atCurrentFolder, path, 0) ? -1 : next(path, buffer);
+}
+
+int lstat(const char *path, struct stat *buffer) noexcept
+{
+    static const auto next = real<int (*)(const char *, struct stat *)>("lstat");
+    return statFails(atCurrentFolder, path, 0) ? -1 : next(path, buffer);
+}
+
+int lstat64(const char *path, struct stat64 *buffer) noexcept
+{
+    static const auto next = real<int (*)(const char *, struct stat64 *)>("lstat64");
+    return statFails(atCurrentFolder, path, 0) ? -1 : next(path, buffer);
+}
+
+int fstat(int fd, struct stat *buffer) noexcept
+{
+    static const auto next = real<int (*)(int, struct stat *)>("fstat");
+    return failsOnDescriptor("stat", fd) ? -1 : next(fd, buffer);
+}
+
+int fstat64(int fd, struct stat64 *buffer) noexcept
+{
+    static const auto next = real<int (*)(int, struct stat64 *)>("fstat64");
+    return failsOnDescriptor("stat", fd) ? -1 : next(fd, buffer);
+}
+
+int fstatat(int dirfd, const char *path, struct stat *buffer, int flags) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, struct stat *, int)>("fstatat");
+    return statFails(dirfd, path, flags) ? -1 : next(dirfd, path, buffer, flags);
+}
+
+int fstatat64(int dirfd, const char *path, struct stat64 *buffer, int flags) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, struct stat64 *, int)>("fstatat64");
+    return statFails(dirfd, path, flags) ? -1 : next(dirfd, path, buffer, flags);
+}
+
+int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *buffer) noexcept
+{
+    static const auto next = real<int (*)(int, const char *, int, unsigned int, struct statx *)>("statx");
+    return statFails(dirfd, path, flags) ? -1 : next(dirfd, path, flags, mask, buffer);
 }
 
 int mkdir(const char *path, mode_t mode) noexcept

@@ -19,11 +19,13 @@ std::vector<std::string> failures;
 
 // Kinds that change nothing on the disk: counted only when named, so that a test counting a
 // change's operations is not thrown off by the reads around them.
-const std::set<std::string> countedWhenNamed{"read", "open", "lock"};
+const std::set<std::string> countedWhenNamed{"read", "open", "lock", "stat"};
 
+// The armed path itself (a file), or a path inside the armed folder.
 bool isUnder(const std::string &path)
 {
-    return path.size() > under.size() && path.compare(0, under.size(), under) == 0 && path[under.size()] == '/';
+    return path == under
+           || (path.size() > under.size() && path.compare(0, under.size(), under) == 0 && path[under.size()] == '/');
 }
 
 bool isCounted(const std::string &operation)
