@@ -5,7 +5,7 @@ add_library(projectdata_testsupport STATIC
   ${AREA_DIR}/ProjectBuilder.cpp ${AREA_DIR}/ProjectBuilder.h ${AREA_DIR}/TestFiles.cpp ${AREA_DIR}/TestFiles.h
   ${AREA_DIR}/TreeClicks.cpp ${AREA_DIR}/TreeClicks.h ${AREA_DIR}/ReadOnlyMount.cpp ${AREA_DIR}/ReadOnlyMount.h)
 target_include_directories(projectdata_testsupport PUBLIC ${AREA_DIR})
-target_link_libraries(projectdata_testsupport PUBLIC projectdata store_testsupport Qt5::Test)
+target_link_libraries(projectdata_testsupport PUBLIC projectdata store_testhelpers Qt5::Test)
 
 # A project with a run in the tree (RunFixture), for the tests and the children they start.
 add_library(projectdata_runfixture STATIC ${AREA_DIR}/RunFixture.cpp ${AREA_DIR}/RunFixture.h)
