@@ -3,7 +3,6 @@
 # prompt, so it is built with the tests.
 if(BUILD_TESTING)
   add_executable(amt-demoshot ${CMAKE_CURRENT_SOURCE_DIR}/demoshot/demoshot_main.cpp
-                 ${CMAKE_CURRENT_SOURCE_DIR}/demoshot/DemoRun.cpp ${CMAKE_CURRENT_SOURCE_DIR}/demoshot/DemoRun.h
-                 ${CMAKE_SOURCE_DIR}/resources/resources.qrc)
-  target_link_libraries(amt-demoshot PRIVATE e2esupport mainwindow shell)
+                 ${CMAKE_CURRENT_SOURCE_DIR}/demoshot/DemoRun.cpp ${CMAKE_CURRENT_SOURCE_DIR}/demoshot/DemoRun.h)
+  target_link_libraries(amt-demoshot PRIVATE amt_resources e2esupport mainwindow shell)
 endif()

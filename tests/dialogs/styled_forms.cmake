@@ -1,1 +1,1 @@
-amt_add_test(dialogs_styled_forms SOURCES tst_styled_forms.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS dialogs)
+amt_add_test(dialogs_styled_forms SOURCES tst_styled_forms.cpp LIBS amt_resources dialogs)

@@ -1,1 +1,1 @@
-amt_add_test(link_flows SOURCES tst_flows.cpp LinkFixture.cpp LinkFixture.h LIBS link amtsim)
+amt_add_test(link_flows SOURCES tst_flows.cpp LIBS link_testsupport link amtsim)

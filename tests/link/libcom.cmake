@@ -1,1 +1,1 @@
-amt_add_test(link_libcom SOURCES tst_libcom.cpp LinkFixture.cpp LinkFixture.h LIBS link amtsim)
+amt_add_test(link_libcom SOURCES tst_libcom.cpp LIBS link_testsupport link amtsim)

@@ -1,3 +1,2 @@
-amt_add_test(mainwindow_e2e_syncstart SOURCES tst_e2esyncstart.cpp E2eSteps.cpp
-             ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS e2esupport mainwindow projectdata_testsupport)
+amt_add_test(mainwindow_e2e_syncstart SOURCES tst_e2esyncstart.cpp LIBS mainwindow_e2esteps amt_resources e2esupport mainwindow projectdata_testsupport)
 set_property(TEST mainwindow_e2e_syncstart APPEND PROPERTY LABELS e2e)

@@ -1,1 +1,1 @@
-amt_add_test(mainwindow_screenshot SOURCES tst_screenshot.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS mainwindow mainwindow_testsupport XVFB)
+amt_add_test(mainwindow_screenshot SOURCES tst_screenshot.cpp LIBS amt_resources mainwindow mainwindow_testsupport XVFB)

@@ -1,2 +1,2 @@
-amt_add_test(mainwindow_settings SOURCES tst_settings.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc
-             LIBS mainwindow mainwindow_testsupport)
+amt_add_test(mainwindow_settings SOURCES tst_settings.cpp
+             LIBS amt_resources mainwindow mainwindow_testsupport)

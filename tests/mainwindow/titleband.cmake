@@ -1,1 +1,1 @@
-amt_add_test(mainwindow_titleband SOURCES tst_titleband.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS mainwindow mainwindow_testsupport)
+amt_add_test(mainwindow_titleband SOURCES tst_titleband.cpp LIBS amt_resources mainwindow mainwindow_testsupport)

@@ -1,1 +1,1 @@
-amt_add_test(mainwindow_window SOURCES tst_mainwindow.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS mainwindow mainwindow_testsupport Qt5::Concurrent)
+amt_add_test(mainwindow_window SOURCES tst_mainwindow.cpp LIBS amt_resources mainwindow mainwindow_testsupport Qt5::Concurrent)

@@ -1,1 +1,1 @@
-amt_add_test(projectdata_calc SOURCES tst_calc.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport)
+amt_add_test(projectdata_calc SOURCES tst_calc.cpp LIBS projectdata_runfixture projectdata_testsupport)

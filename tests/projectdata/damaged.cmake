@@ -1,1 +1,1 @@
-amt_add_test(projectdata_damaged SOURCES tst_damaged.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport)
+amt_add_test(projectdata_damaged SOURCES tst_damaged.cpp LIBS projectdata_runfixture projectdata_testsupport)

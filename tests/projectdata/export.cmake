@@ -1,1 +1,1 @@
-amt_add_test(projectdata_export SOURCES tst_export.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport)
+amt_add_test(projectdata_export SOURCES tst_export.cpp LIBS projectdata_runfixture projectdata_testsupport)

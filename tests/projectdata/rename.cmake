@@ -1,1 +1,1 @@
-amt_add_test(projectdata_rename SOURCES tst_rename.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport)
+amt_add_test(projectdata_rename SOURCES tst_rename.cpp LIBS projectdata_runfixture projectdata_testsupport)

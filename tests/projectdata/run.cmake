@@ -1,1 +1,1 @@
-amt_add_test(projectdata_run SOURCES tst_run.cpp RunFixture.cpp RunFixture.h LIBS projectdata_testsupport amtsim)
+amt_add_test(projectdata_run SOURCES tst_run.cpp LIBS projectdata_runfixture projectdata_testsupport amtsim)

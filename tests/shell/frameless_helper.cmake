@@ -1,1 +1,1 @@
-amt_add_test(shell_frameless_helper SOURCES tst_framelesshelper.cpp FakeNativeBackend.cpp FakeNativeBackend.h LIBS shell)
+amt_add_test(shell_frameless_helper SOURCES tst_framelesshelper.cpp LIBS shell_testsupport shell)

@@ -1,1 +1,1 @@
-amt_add_test(shell_startup SOURCES tst_startup.cpp ${CMAKE_SOURCE_DIR}/resources/resources.qrc LIBS shell)
+amt_add_test(shell_startup SOURCES tst_startup.cpp LIBS amt_resources shell)
