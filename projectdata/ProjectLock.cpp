@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
@@ -307,13 +308,41 @@ ProjectLock::Result judgeExisting(const QString &path, QString *refusal)
 // toolkit's own take-over needs it too, so while it is held here the toolkit never takes over or
 // deletes a lock file; and another program's take-over of the same file has ended, its new lock
 // file whole, when it is read here.
+// Guard files this process made but could neither write nor remove while the medium failed: empty,
+// they name no one.
+QSet<QString> &leftGuards()
+{
+    static auto *left = new QSet<QString>;
+    return *left;
+}
+
+// The guard is held only while one opening decides: a guard file that names this process, or that
+// this process left empty, is one whose removal the medium refused. It goes (when no program holds
+// it) before the guard is taken, or it would keep every opening of the project waiting until the
+// toolkit takes it for stale.
+bool takeGuard(QLockFile &guard, const QString &guardPath)
+{
+    if (guard.tryLock(0))
+        return true;
+    if (guard.error() == QLockFile::LockFailedError) {
+        if (leftGuards().remove(guardPath) || isOwnLockFile(guardPath))
+            guard.removeStaleLockFile();
+        if (guard.tryLock(takeOverWaitMs))
+            return true;
+    }
+    if (guard.error() != QLockFile::LockFailedError && !FileStatus::of(guardPath, false).missing())
+        leftGuards().insert(guardPath);
+    return false;
+}
+
 ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString *refusal)
 {
     const QString file = QDir::toNativeSeparators(path);
-    QLockFile guard(path + QStringLiteral(".rmlock"));
+    const QString guardPath = path + QStringLiteral(".rmlock");
+    QLockFile guard(guardPath);
     // A guard that cannot be made at all (its name too long) cannot be made by the toolkit either,
     // which then takes over nothing: the rule decides alone.
-    if (!guard.tryLock(takeOverWaitMs) && guard.error() == QLockFile::LockFailedError)
+    if (!takeGuard(guard, guardPath) && guard.error() == QLockFile::LockFailedError)
         return busyOpening(file, refusal);
     const ProjectLock::Result judged = judgeExisting(path, refusal);
     if (judged != ProjectLock::Result::Locked)
