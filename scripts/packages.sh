@@ -1,5 +1,5 @@
 # Debian packages the build, the program, the tests and the benchmarks need; sourced by the scripts.
-AMT_BUILD_PACKAGES="cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libqt5svg5 libqwt-qt5-dev libgsl-dev"
+AMT_BUILD_PACKAGES="cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libqt5svg5 libqwt-qt5-dev libgsl-dev lld"
 AMT_RUN_PACKAGES="fonts-noto-cjk qttranslations5-l10n xvfb xauth"
 AMT_TEST_PACKAGES="sqlite3 pkg-config openbox xdotool wmctrl x11-utils iproute2 clang libclang-rt-14-dev"
 AMT_BENCH_PACKAGES="libbenchmark-dev libfftw3-dev pkg-config"
