@@ -304,10 +304,6 @@ ProjectLock::Result judgeExisting(const QString &path, QString *refusal)
     return namesThisProcess(info) ? ProjectLock::Result::Failed : ProjectLock::Result::Held;
 }
 
-// The whole decision runs under the toolkit's second lock for stale-lock removal (".rmlock"): the
-// toolkit's own take-over needs it too, so while it is held here the toolkit never takes over or
-// deletes a lock file; and another program's take-over of the same file has ended, its new lock
-// file whole, when it is read here.
 // Guard files this process made but could neither write nor remove while the medium failed: empty,
 // they name no one.
 QSet<QString> &leftGuards()
@@ -335,6 +331,10 @@ bool takeGuard(QLockFile &guard, const QString &guardPath)
     return false;
 }
 
+// The whole decision runs under the toolkit's second lock for stale-lock removal (".rmlock"): the
+// toolkit's own take-over needs it too, so while it is held here the toolkit never takes over or
+// deletes a lock file; and another program's take-over of the same file has ended, its new lock
+// file whole, when it is read here.
 ProjectLock::Result lockUnderGuard(QLockFile &lock, const QString &path, QString *refusal)
 {
     const QString file = QDir::toNativeSeparators(path);
