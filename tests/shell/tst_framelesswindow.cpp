@@ -135,6 +135,9 @@ bool nudgeTo(const QPoint &point)
     return pointerTo(point + QPoint(1, 1)) && pointerTo(point);
 }
 
+// The window manager follows the pointer at its own pace, seconds behind on a loaded machine.
+constexpr int dragTimeoutMs = 15000;
+
 // Where the X server has the window, also while the window manager drags it (the toolkit
 // learns a move only when the drag ends).
 QRect serverGeometry(const QWidget &window)
@@ -147,6 +150,19 @@ QRect serverGeometry(const QWidget &window)
     for (const QString &line : QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         values.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+// Whether the window manager, dragging, has brought the window to where `reached` wants it; when
+// not yet, moves the pointer to the point once more. It looks before it nudges, never right
+// after: a busy window manager still on the nudge's first motion would show the window one
+// pixel off, and the next nudge would overtake it again.
+template<typename Reached>
+bool dragReaches(const QPoint &point, Reached reached)
+{
+    if (reached())
+        return true;
+    nudgeTo(point);
+    return false;
 }
 
 // Counts the window's pointer events before the chrome sees them.
@@ -260,7 +276,8 @@ void TestFramelessWindow::dragTitleBandMovesWindow()
     const QPoint to = takeover + QPoint(120, 60);
 
     beginDrag(from, takeover);
-    QTRY_VERIFY(nudgeTo(to) && serverGeometry(chrome->window).topLeft() == start + (to - takeover));
+    QTRY_VERIFY_WITH_TIMEOUT(dragReaches(to, [&] { return serverGeometry(chrome->window).topLeft() == start + (to - takeover); }),
+                             dragTimeoutMs);
     QVERIFY(xdo({"mouseup", "1"}));
     QTRY_COMPARE(chrome->window.pos(), start + (to - takeover));
     QCOMPARE(chrome->window.size(), QSize(600, 400));
@@ -277,7 +294,7 @@ void TestFramelessWindow::dragRightEdgeWidensWindow()
     QVERIFY(pointerTo(from));
     QTRY_VERIFY(QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::SizeHorCursor);
     beginDrag(from, takeover);
-    QTRY_VERIFY(nudgeTo(to) && chrome->window.width() == 700);
+    QTRY_VERIFY_WITH_TIMEOUT(dragReaches(to, [&] { return chrome->window.width() == 700; }), dragTimeoutMs);
     QVERIFY(xdo({"mouseup", "1"}));
     QTRY_COMPARE(chrome->window.size(), QSize(700, 400));
     QCOMPARE(chrome->window.pos(), start);
