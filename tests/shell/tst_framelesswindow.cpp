@@ -274,12 +274,12 @@ void TestFramelessWindow::dragTitleBandMovesWindow()
     const QPoint from = chrome->window.mapToGlobal(QPoint(300, 25));
     const QPoint takeover = from + QPoint(1, 0);
     const QPoint to = takeover + QPoint(120, 60);
+    const QPoint moved = start + (to - takeover);
 
     beginDrag(from, takeover);
-    QTRY_VERIFY_WITH_TIMEOUT(dragReaches(to, [&] { return serverGeometry(chrome->window).topLeft() == start + (to - takeover); }),
-                             dragTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dragReaches(to, [&] { return serverGeometry(chrome->window).topLeft() == moved; }), dragTimeoutMs);
     QVERIFY(xdo({"mouseup", "1"}));
-    QTRY_COMPARE(chrome->window.pos(), start + (to - takeover));
+    QTRY_COMPARE(chrome->window.pos(), moved);
     QCOMPARE(chrome->window.size(), QSize(600, 400));
 }
 
