@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "mainwindow/IniFile.h"
+#include "mainwindow/IniFileLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,7 +108,23 @@ bool SettingsFileCopy::save(QString *error)
         *error = tr("文件%1是只读的，未改动").arg(native(target));
         return false;
     }
+    // Nothing changed and the file in place: nothing to write, and no lock to take.
+    if (!changed() && IniFile::read(target).status == IniFile::Reading::Status::Read)
+        return true;
+    // From the read of the file to the new file taking its name, the saves of other copies wait:
+    // those of this folder on the file's lock, those of a folder whose link names the same file on
+    // the lock beside that file.
+    IniFileLock own(path);
+    IniFileLock shared(target);
+    if (!own.lock(error) || (isLink(target) && !shared.lock(error)))
+        return false;
     return saveOver(target, error);
+}
+
+// The file is written through a link to target.
+bool SettingsFileCopy::isLink(const QString &target) const
+{
+    return target != QFileInfo(path).absoluteFilePath();
 }
 
 bool SettingsFileCopy::saveOver(const QString &target, QString *error)
@@ -125,7 +142,7 @@ bool SettingsFileCopy::saveOver(const QString &target, QString *error)
         removeLeftNewFiles(target);
         if (!IniFile::write(target, merged, error)) {
             // The file a link names is the one the disk refused.
-            if (target != QFileInfo(path).absoluteFilePath())
+            if (isLink(target))
                 *error = native(target) + QStringLiteral("：") + *error;
             return false;
         }

@@ -10,9 +10,10 @@
 // in memory: nothing reaches the file until save(). A save reads the file as it is then and writes
 // over it only the keys this copy changed since it was read or last saved (and takes out the keys
 // it removed), so that a hand edit or another copy of the program keeps every other key, as the
-// settings class's own sync did. The file is written through the one writer, whole or not at all,
-// with nothing outside its folder; a link is written through to the file it names, and a
-// read-only file is left as it is.
+// settings class's own sync did; like that sync it holds the file's lock from the read to the
+// write, so that two copies saving at once take turns. The file is written through the one
+// writer, whole or not at all, with nothing outside its folder; a link is written through to the
+// file it names, and a read-only file is left as it is.
 class SettingsFileCopy
 {
 public:
@@ -31,10 +32,12 @@ public:
     // The copy holds other values than when the file was read or last saved.
     bool changed() const;
     // Writes the copy's changes over the file as it is now; on false the file is as it was and
-    // error says why. The copy keeps its values: what others wrote meanwhile is in the file only.
+    // error says why (also when another copy's save kept the lock for seconds). The copy keeps its
+    // values: what others wrote meanwhile is in the file only.
     bool save(QString *error);
 
 private:
+    bool isLink(const QString &target) const;
     SettingsValues::Map mergedOver(const SettingsValues::Map &file) const;
     bool saveOver(const QString &target, QString *error);
 

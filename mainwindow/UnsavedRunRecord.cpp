@@ -2,6 +2,7 @@
 
 #include "common/Global_Constants.h"
 #include "mainwindow/IniFile.h"
+#include "mainwindow/IniFileLock.h"
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
@@ -248,11 +249,14 @@ bool UnsavedRunRecord::isIn(const QString &folder)
 // Written whole through the one writer, or the record as it was is kept; the new file is made in
 // the folder itself, so a full or read-only system temporary folder costs nothing. It takes the
 // record's name by a rename, which never writes through a linked record; a linked folder would
-// take it outside the application folder.
+// take it outside the application folder. Two copies writing records into one folder (one that
+// could take no temporary folder of its own) take turns on the record's lock.
 bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
     QString reason = QStringLiteral("the folder is a link");
-    if (!QFileInfo(folder).isSymLink() && IniFile::write(pathIn(folder), recordValues(run), &reason))
+    IniFileLock lock(pathIn(folder));
+    if (!QFileInfo(folder).isSymLink() && lock.lock(&reason)
+        && IniFile::write(pathIn(folder), recordValues(run), &reason))
         return true;
     if (error)
         *error = reason;

@@ -105,6 +105,26 @@ QString stamp(const QString &path)
     return QString("inode %1, modified %2.%3").arg(info.st_ino).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec);
 }
 
+// The failures were all on the lock file beside the file (its flush, its removal once unlocked),
+// which the toolkit's lock lets be: the write itself went through.
+bool onlyOnLock(const QStringList &failed, const QString &file)
+{
+    for (const QString &failure : failed) {
+        if (!failure.endsWith(' ' + file + ".lock"))
+            return false;
+    }
+    return true;
+}
+
+// A lock file the failing medium would not let go stays beside the file until the toolkit takes
+// it over as stale: its time set back past that, as a while after the medium works again.
+void ageLeftLock(const QString &file)
+{
+    QFile lock(file + ".lock");
+    if (lock.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
 UnsavedRunRecord::Run runOf(int groups)
 {
     UnsavedRunRecord::Run run;
@@ -269,8 +289,8 @@ void TestOwnFiles::settingsSaveFailsInTurn()
                                      .arg(failAt)
                                      .arg(failed.join(", "), prompt.count() ? prompt.last().text : QString())
                                      .toUtf8();
-        if (failed.isEmpty()) {
-            QVERIFY2(prompt.count() == 0 && wholeSettings(now, "50"), (where + now).constData());
+        if (prompt.count() == 0) {
+            QVERIFY2(onlyOnLock(failed, folder.settings()) && wholeSettings(now, "50"), (where + now).constData());
         } else {
             ++failures;
             QVERIFY2(now == sessionSettings() || (failed.first() == "flush " + folder.app() && wholeSettings(now, "50")),
@@ -278,11 +298,13 @@ void TestOwnFiles::settingsSaveFailsInTurn()
             QVERIFY2(told(prompt, settingsFailure) == 1, (where + now).constData());
             QVERIFY2(prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())), where.constData());
         }
+        ageLeftLock(folder.settings());
         window.saveSystemConfig();
         QVERIFY2(wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
         if (!persist)
             QVERIFY2(QDir(folder.app()).entryList({"systemConfig.ini*"}, QDir::Files)
-                         == QStringList{"systemConfig.ini"},
+                         == QStringList{"systemConfig.ini"}
+                         || failed == QStringList{"remove " + folder.settings() + ".lock"},
                      where.constData());
         if (operations < failAt)
             break;
@@ -470,7 +492,7 @@ void TestOwnFiles::unsavedRunRecordFailsInTurn()
         const UnsavedRunRecord::Run read = UnsavedRunRecord::read(folder);
         QVERIFY2(read.readable(), (where + ": " + read.fault.toUtf8()).constData());
         if (written) {
-            QVERIFY2(failed.isEmpty() && read.groups.size() == 3, where.constData());
+            QVERIFY2(onlyOnLock(failed, folder + "/UnsavedRun.ini") && read.groups.size() == 3, where.constData());
         } else {
             ++failures;
             QVERIFY2(!failed.isEmpty(), where.constData());

@@ -89,6 +89,7 @@ private slots:
     void unreadableFileIsSetAsideBesideEarlierOnes();
     void saveKeepsWhatOthersWroteMeanwhile_data();
     void saveKeepsWhatOthersWroteMeanwhile();
+    void twoCopiesSavingAtOnceKeepEveryKey();
     void linkedOrReadOnlyFile_data();
     void linkedOrReadOnlyFile();
     void handTypedNamesAreUtf8();
@@ -441,6 +442,46 @@ void TestSettings::saveKeepsWhatOthersWroteMeanwhile()
         QCOMPARE(file.value("SystemConfig/PortNumber").toInt(), 8020);
         QCOMPARE(file.value("Notes/crew").toString(), QStringLiteral("second instrument"));
     }
+}
+
+// Two copies of the program save one settings file over and over at the same time, each adding a
+// key of its own at each save: the saves take turns, so every key that either saved is in the
+// file at the end, beside what the file held before.
+void TestSettings::twoCopiesSavingAtOnceKeepEveryKey()
+{
+    constexpr int saves = 100;
+    AppFolder folder;
+    const QStringList names{"CopyA", "CopyB"};
+    QProcess copies[2];
+    for (int i = 0; i < 2; ++i) {
+        copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copies[i].start(SETTINGS_CHILD, {folder.settingsFile(), names.at(i), QString::number(saves)});
+        QVERIFY(copies[i].waitForStarted(10000));
+    }
+    for (QProcess &copy : copies) {
+        QTRY_VERIFY_WITH_TIMEOUT(copy.canReadLine(), 30000);
+        QCOMPARE(copy.readLine(), QByteArray("ready\n"));
+    }
+    for (QProcess &copy : copies) {
+        copy.write("go\n");
+        QVERIFY(copy.waitForBytesWritten(10000));
+    }
+    for (QProcess &copy : copies) {
+        QVERIFY(copy.waitForFinished(120000));
+        const QByteArray output = copy.readAll();
+        QVERIFY2(copy.exitCode() == 0 && output.endsWith("saved\n"), output.constData());
+    }
+    QSettings file(folder.settingsFile(), QSettings::IniFormat);
+    QStringList lost;
+    for (const QString &name : names) {
+        for (int n = 0; n < saves; ++n) {
+            const QString key = QString("%1/Key%2").arg(name).arg(n);
+            if (file.value(key).toString() != QString::number(n))
+                lost << key;
+        }
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QString("%1 keys lost: %2").arg(lost.size()).arg(lost.mid(0, 10).join(' '))));
+    QCOMPARE(file.value("SystemConfig/IPAddress").toString(), QStringLiteral("127.0.0.1"));
 }
 
 void TestSettings::linkedOrReadOnlyFile_data()

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int handWrittenKeys = 3000;
+
 // An application folder as a session leaves it: a project in the recent list's second slot (the
 // first was blanked at load), and an export left in "TempFile". A close writes the settings,
 // which moves the project to the first slot, and empties "TempFile".
@@ -45,6 +47,46 @@ struct SessionFolder
     bool tempLockLeft() const { return QFile::exists(dir.filePath("TempFile.lock")); }
 };
 
+// The settings of a session with every key, but for the recent-project slot left out (which the
+// start then writes), the online choice and the observation mode as given, and many keys an
+// operator wrote by hand: a save reads, merges and writes them all, which takes a while.
+QByteArray sessionSettings(int missingSlot, const QByteArray &online, const QByteArray &mode)
+{
+    QByteArray text = "[General]\n";
+    for (int slot = 1; slot <= 10; ++slot) {
+        if (slot != missingSlot)
+            text += "RecentOpenProjectPath" + QByteArray::number(slot) + "=\n";
+    }
+    text += "\n[Notes]\n";
+    for (int n = 0; n < handWrittenKeys; ++n)
+        text += "note" + QByteArray::number(n) + "=line " + QByteArray::number(n) + " of the crew's notes\n";
+    return text
+           + "\n[SystemConfig]\nE0InputNum=E0\nE1InputNum=E1\nE2InputNum=E2\nHxInputNum=Hx\nHyInputNum=Hy\n"
+             "IPAddress=127.0.0.1\nPortNumber=8010\nSampleOnLineSelect="
+           + online + "\nStationNumAutoEnable=false\nStationNumAutoStepSize=25\nWatchMachineMode=" + mode + "\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Starts a copy of the program in the folder and waits until its start has written the slot the
+// file missed: it has read the file.
+bool startCopy(ProgramProcess &program, const QString &folder, int missingSlot)
+{
+    const QByteArray written = "\nRecentOpenProjectPath" + QByteArray::number(missingSlot) + "=\n";
+    return program.startProgramIn(folder) && program.waitUntilUp()
+           && E2eFixture::waitUntil([&] { return contents(folder + "/systemConfig.ini").contains(written); }, 60000);
+}
+
 } // namespace
 
 // The program ended from outside: by a signal (a shutdown, a logout, Ctrl+C) as its close does,
@@ -56,6 +98,7 @@ private slots:
     void signalEndsTheProgramAsItsCloseDoes_data();
     void signalEndsTheProgramAsItsCloseDoes();
     void lostDisplayStillWritesTheSettings();
+    void twoCopiesClosedAtOnceKeepEachOthersSetting();
     void closeQuestionOfAnUnsavedRun();
 };
 
@@ -126,6 +169,36 @@ void TestShutdown::lostDisplayStillWritesTheSettings()
     QVERIFY(folder.settingsWritten());
     QVERIFY(folder.exportLeft());
     display.waitForFinished(10000);
+}
+
+// Two copies of the program started from one folder, each with a setting of its own that its
+// close writes: the first read the online choice as "true" (written as 1), the second the
+// observation mode as "scalar" (written as "Scalar"), typed so by hand meanwhile. A shutdown closes both at the same
+// moment: the saves take turns, so the file holds both settings and every key written by hand.
+void TestShutdown::twoCopiesClosedAtOnceKeepEachOthersSetting()
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath("systemConfig.ini");
+        QVERIFY(QDir().mkpath(dir.filePath("InputCalibration")));
+        QVERIFY(writeFile(settings, sessionSettings(9, "true", "Scalar")));
+        ProgramProcess first;
+        QVERIFY2(startCopy(first, dir.path(), 9), qPrintable(first.output()));
+        QVERIFY(writeFile(settings, sessionSettings(10, "0", "scalar")));
+        ProgramProcess second;
+        QVERIFY2(startCopy(second, dir.path(), 10), qPrintable(second.output()));
+
+        QVERIFY(first.sendSignal(SIGTERM) && second.sendSignal(SIGTERM));
+        QCOMPARE(first.waitForEnd(), QString("exit status 0"));
+        QCOMPARE(second.waitForEnd(), QString("exit status 0"));
+        const QByteArray where = "attempt " + QByteArray::number(attempt) + ": " + first.output().toUtf8() + "\n"
+                                 + second.output().toUtf8();
+        const QByteArray text = contents(settings);
+        const QByteArray saved = text.mid(text.indexOf("[SystemConfig]"));
+        QVERIFY2(saved.contains("\nSampleOnLineSelect=1\n"), (where + saved).constData());
+        QVERIFY2(saved.contains("\nWatchMachineMode=Scalar\n"), (where + saved).constData());
+        QCOMPARE(QSettings(settings, QSettings::IniFormat).allKeys().size(), 10 + handWrittenKeys + 11);
+    }
 }
 
 // The groups stay on the instrument: only this computer's copy goes with the close.
