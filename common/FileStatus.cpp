@@ -8,13 +8,12 @@
 #include <sys/stat.h>
 #endif
 
-FileStatus FileStatus::of(const QString &path, bool followLinks)
+#ifdef Q_OS_UNIX
+// The status a stat() call gave: result 0 with info, or -1 with errno.
+FileStatus FileStatus::fromStat(int result, const struct stat &info)
 {
     FileStatus status;
-#ifdef Q_OS_UNIX
-    struct stat info;
-    const QByteArray name = QFile::encodeName(path);
-    if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
+    if (result != 0) {
         const int error = errno;
         const bool notThere = error == ENOENT || error == ENOTDIR;
         status.found = notThere ? Kind::Missing : Kind::Failed;
@@ -29,7 +28,18 @@ FileStatus FileStatus::of(const QString &path, bool followLinks)
         status.found = Kind::Folder;
     else
         status.found = S_ISLNK(info.st_mode) ? Kind::Link : Kind::Other;
+    return status;
+}
+#endif
+
+FileStatus FileStatus::of(const QString &path, bool followLinks)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    return fromStat(followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info), info);
 #else
+    FileStatus status;
     // No errno here: the toolkit's answer has to do.
     const QFileInfo info(path);
     if (!followLinks && info.isSymLink())
@@ -39,8 +49,22 @@ FileStatus FileStatus::of(const QString &path, bool followLinks)
     else
         status.found = info.isDir() ? Kind::Folder : info.isFile() ? Kind::File : Kind::Other;
     status.bytes = info.size();
-#endif
     return status;
+#endif
+}
+
+FileStatus FileStatus::ofOpen(const QFile &file)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (file.handle() < 0) {
+        errno = EBADF;
+        return fromStat(-1, info);
+    }
+    return fromStat(::fstat(file.handle(), &info), info);
+#else
+    return of(file.fileName());
+#endif
 }
 
 QString FileStatus::failure(const QString &path) const

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+class QFile;
+struct stat;
+
 // One status read of a path that tells "not there" (ENOENT, ENOTDIR) from a read that failed
 // (an I/O error, a share's time-out): QFileInfo takes both for a missing file.
 class FileStatus
@@ -12,6 +15,9 @@ public:
 
     // Follows a symbolic link unless told not to; a link not followed reads as Link.
     static FileStatus of(const QString &path, bool followLinks = true);
+    // The file open in file, read through its descriptor: the length of what a read of it gives.
+    // Failed as well when it is not open.
+    static FileStatus ofOpen(const QFile &file);
 
     Kind kind() const { return found; }
     bool failed() const { return found == Kind::Failed; }
@@ -25,6 +31,10 @@ public:
     QString failure(const QString &path) const;
 
 private:
+#ifdef Q_OS_UNIX
+    static FileStatus fromStat(int result, const struct stat &info);
+#endif
+
     Kind found = Kind::Missing;
     qint64 bytes = 0;
     int systemError = 0;

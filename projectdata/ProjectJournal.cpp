@@ -581,14 +581,20 @@ ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *er
         fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
         return Read::Unreadable;
     }
-    // A record read in part says nothing of what it names: it cannot be settled.
+    // A record read in part says nothing of what it names: it cannot be settled. Its length is
+    // known only from a status read that worked (the toolkit's size is 0 when it failed).
+    const FileStatus status = FileStatus::ofOpen(file);
+    if (status.failed()) {
+        fail(error, text("无法读取%1").arg(status.failure(file.fileName())));
+        return Read::Unreadable;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
         return Read::Unreadable;
     }
-    if (bytes.size() != file.size()) {
-        fail(error, text("无法完整读取%1：读到%2字节，文件有%3字节").arg(file.fileName()).arg(bytes.size()).arg(file.size()));
+    if (bytes.size() != status.size()) {
+        fail(error, text("无法完整读取%1：读到%2字节，文件有%3字节").arg(file.fileName()).arg(bytes.size()).arg(status.size()));
         return Read::Unreadable;
     }
     QList<QByteArray> lines = bytes.split('\n');

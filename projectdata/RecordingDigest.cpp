@@ -1,5 +1,7 @@
 #include "projectdata/RecordingDigest.h"
 
+#include "common/FileStatus.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,16 +24,19 @@ void RecordingDigest::addChannel(const char *data, qint64 length)
 bool RecordingDigest::addFile(const QString &path, QString *error)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const qint64 length = file.size();
+    const bool opened = file.open(QIODevice::ReadOnly);
+    // The length from a status read that worked: the toolkit's size is 0 when it failed.
+    const FileStatus status = opened ? FileStatus::ofOpen(file) : FileStatus();
+    if (opened && !status.failed()) {
+        const qint64 length = status.size();
         const QByteArray head = file.read(qMin(length, headBytes));
         if (head.size() == qMin(length, headBytes) && file.error() == QFileDevice::NoError) {
             channels.append(channelDigest(length, head));
             return true;
         }
     }
-    *error = QCoreApplication::translate("DataModel_Index", "%1：%2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString());
+    const QString why = status.failed() ? qt_error_string(status.error()) : file.errorString();
+    *error = QCoreApplication::translate("DataModel_Index", "%1：%2").arg(QDir::toNativeSeparators(path), why);
     return false;
 }
 

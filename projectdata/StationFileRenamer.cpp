@@ -134,12 +134,16 @@ bool StationFileRenamer::planConfig(const QString &path, const QString &finalPat
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(mediumErrorText(path, file.errorString()));
+    // A file read in part is not judged by its text; its length is known only from a status read
+    // that worked.
+    const FileStatus status = FileStatus::ofOpen(file);
+    if (status.failed())
+        return refuse(mediumErrorText(path, qt_error_string(status.error())));
     Rewrite rewrite{finalPath, file.readAll(), QByteArray()};
-    // A file read in part is not judged by its text.
     if (file.error() != QFileDevice::NoError)
         return refuse(mediumErrorText(path, file.errorString()));
-    if (rewrite.before.size() != file.size())
-        return refuse(mediumErrorText(path, QObject::tr("读到%1字节，文件有%2字节").arg(rewrite.before.size()).arg(file.size())));
+    if (rewrite.before.size() != status.size())
+        return refuse(mediumErrorText(path, QObject::tr("读到%1字节，文件有%2字节").arg(rewrite.before.size()).arg(status.size())));
     if (!rewriteConfigText(rewrite.before, line, station, &rewrite.after))
         return refuse(QObject::tr("%1 格式不正确").arg(path));
     rewrites.append(rewrite);

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 
 #include "projectdata/ProjectJournal.h"
+#include "projectdata/RecordingDigest.h"
 #include "store/LibHORM.h"
 
 #include <QtTest>
@@ -177,6 +178,7 @@ private slots:
     void fileSystemWithoutLocks();
     void floatExportFailsInTurn_data();
     void floatExportFailsInTurn();
+    void digestOfAFileWhoseStatusReadFails();
 };
 
 void TestIoErr::everyOperationFailsInTurn_data()
@@ -239,6 +241,9 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
         // Each read, status read or lock operation of the settling fails in turn.
         for (const char *kind : {"read", "stat", "lock"})
             QTest::addRow("%s, each %s in turn", change, kind) << change << kind;
+        // Every read of the record ends at once without an error, and its status reads fail from
+        // each in turn on.
+        QTest::addRow("%s, short reads, status reads failing", change) << change << "short read";
     }
 }
 
@@ -246,8 +251,9 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed_data()
 // fails too: the medium errs for a while (every removal, truncation and wait for the disk fails),
 // then works again but for one operation. The record stays, with the failed save's copies and its
 // row in config.ini. Every change settles the record before it looks at the folders: while the
-// medium errs, or fails a read, status read or lock of the settling, it is refused, saying so,
-// changes nothing and keeps the record (a read that failed is never taken for "nothing there");
+// medium errs, or fails a read, status read or lock of the settling, or answers the record's reads
+// with nothing while its status reads fail, it is refused, saying so, changes nothing and keeps
+// the record (a read that failed, or whose length is not known, is never taken for "nothing there");
 // once the medium works it goes through on the project as the database has it, the folders match
 // the database, and the next save into the station goes through.
 void TestIoErr::changeAfterASaveWhoseUndoFailed()
@@ -276,8 +282,12 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
         settlingFaults = 0;
         ProjectJournal::setStepHook(endFaultsWhenSettled);
         const bool done = attemptChange(f, change, &next, &reason, [&]() {
-            if (fault != "erring")
+            if (fault == "short read") {
+                IoFaults::arm(record, failAt, IoFaults::Mode::Persist, "stat");
+                IoFaults::armAlso(record, 1, IoFaults::Mode::Persist, "read", IoFaults::endOfFile);
+            } else if (fault != "erring") {
                 IoFaults::arm(f.projectDir(), failAt, IoFaults::Mode::Once, qPrintable(fault));
+            }
         });
         ProjectJournal::setStepHook(nullptr);
         const int counted = IoFaults::armed() ? IoFaults::disarm() : settlingFaults;
@@ -288,10 +298,13 @@ void TestIoErr::changeAfterASaveWhoseUndoFailed()
             // An undo cut off part way has put back some files; the kept record finishes it.
             QVERIFY2(fault != "erring" || f.listing(f.dataDir()) == erring, where.constData());
             // Told as an error of the medium, never as damage; a record that could not be read is
-            // named, with the system's error. The lookup tells nothing: the read-back's save does.
+            // named, with the system's error, or, read short without one, with the bytes read. The
+            // lookup tells nothing: the read-back's save does.
             if (change != "read-back lookup") {
+                const bool readShort = fault == "short read" && reason.contains(QString::fromUtf8("读到0字节"));
                 QVERIFY2(refusedAsMediumError(reason), where.constData());
-                QVERIFY2(!failed.endsWith(record) || (reason.contains(record) && reason.contains(qt_error_string(EIO))),
+                QVERIFY2(!failed.endsWith(record)
+                             || (reason.contains(record) && (readShort || reason.contains(qt_error_string(EIO)))),
                          where.constData());
             }
             QVERIFY2(attemptChange(f, change, &next, &reason, nullptr), (where + " / again: " + reason.toUtf8()).constData());
@@ -356,16 +369,21 @@ void TestIoErr::everyLockOfAChangeFailsInTurn()
 void TestIoErr::renameWithUnreadableConfig_data()
 {
     QTest::addColumn<bool>("station");
-    QTest::newRow("station rename") << true;
-    QTest::newRow("line rename") << false;
+    QTest::addColumn<bool>("shortRead"); // or a read that fails
+    QTest::newRow("station rename, reads fail") << true << false;
+    QTest::newRow("line rename, reads fail") << false << false;
+    QTest::newRow("station rename, reads end at once, status reads fail") << true << true;
+    QTest::newRow("line rename, reads end at once, status reads fail") << false << true;
 }
 
-// A rename while the medium fails every read of the station's sound config.ini: refused as the
-// medium's error, naming the file and the system's error (never as a file of the wrong form),
-// nothing changed; once the medium works the rename goes through.
+// A rename while the medium fails every read of the station's sound config.ini, or answers them
+// with nothing while its status reads fail: refused as the medium's error, naming the file and the
+// system's error (never as a file of the wrong form), nothing changed; once the medium works the
+// rename goes through.
 void TestIoErr::renameWithUnreadableConfig()
 {
     QFETCH(bool, station);
+    QFETCH(bool, shortRead);
     RunFixture f;
     QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
     StationSampleInfo record = f.station();
@@ -374,7 +392,12 @@ void TestIoErr::renameWithUnreadableConfig()
     const QStringList files = f.listing(f.dataDir());
     const QString config = f.dataDir() + "/Line 5/Station 100/config.ini";
 
-    IoFaults::arm(config, 1, IoFaults::Mode::Persist, "read");
+    if (shortRead) {
+        IoFaults::arm(config, 1, IoFaults::Mode::Persist, "stat");
+        IoFaults::armAlso(config, 1, IoFaults::Mode::Persist, "read", IoFaults::endOfFile);
+    } else {
+        IoFaults::arm(config, 1, IoFaults::Mode::Persist, "read");
+    }
     const bool renamed = f.renameFirst(station, station ? 130 : 7);
     IoFaults::disarm();
     QVERIFY(!renamed);
@@ -568,6 +591,23 @@ void TestIoErr::floatExportFailsInTurn()
             break;
     }
     QVERIFY(failures >= 4);
+}
+
+// A held recording's channel file whose status read fails gives no digest (its length would be
+// taken for 0, and the recording for another one): the read-back doubts it, naming the error.
+void TestIoErr::digestOfAFileWhoseStatusReadFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("channel.ats");
+    QVERIFY(TestFiles::write(path, QByteArray(1000, 'x')));
+    RecordingDigest digest;
+    QString error;
+    IoFaults::arm(path, 1, IoFaults::Mode::Persist, "stat");
+    const bool added = digest.addFile(path, &error);
+    IoFaults::disarm();
+    QVERIFY(!added);
+    QVERIFY2(error.contains(path) && error.contains(qt_error_string(EIO)), qPrintable(error));
+    QVERIFY2(digest.addFile(path, &error), qPrintable(error));
 }
 
 QTEST_MAIN(TestIoErr)

@@ -12,6 +12,12 @@ void arm(const QString &folder, int failAt, Mode mode, const char *operation, in
                        operation ? operation : "", error);
 }
 
+void armAlso(const QString &folder, int failAt, Mode mode, const char *operation, int error)
+{
+    IoFaultsState::armAlso(QFile::encodeName(folder).toStdString(), failAt, mode == Mode::Persist,
+                           operation ? operation : "", error);
+}
+
 int disarm()
 {
     return IoFaultsState::disarm();

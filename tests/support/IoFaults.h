@@ -17,15 +17,24 @@ namespace IoFaults {
 
 enum class Mode { Once, Persist };
 
+// A read armed with this error ends at once, as at the file's end, without an error: a medium
+// that answers a read with nothing.
+constexpr int endOfFile = 0;
+
 // Counts from 1 the operations under folder (an absolute path; or on that one file) from now on.
 // operation names the kinds counted, comma-separated: "write", "flush", "rename", "remove",
 // "truncate", "mkdir", and four that only change nothing and are counted only when named: "read"
 // (a read of an open file), "open" (an opening of a file or folder), "lock" (a file lock taken,
 // released or asked about, flock or fcntl) and "stat" (a status read: stat, lstat, fstat,
 // fstatat, statx, with their 64-bit names). None given: every kind that changes the disk.
+// Replaces every earlier arming.
 void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr,
          int error = EIO);
-// Stops failing and counting; returns how many operations were counted.
+// Arms faults beside those armed already, counted on their own: an operation that two armings
+// count fails when either is due, with the error of the one armed first.
+void armAlso(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr,
+             int error = EIO);
+// Stops failing and counting; returns how many operations the first arming counted.
 int disarm();
 bool armed();
 // The operations that were failed, as "<operation> <path>".

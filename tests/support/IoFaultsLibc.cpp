@@ -96,6 +96,12 @@ bool statFails(int dirfd, const char *path, int flags)
     return failsOnPath("stat", dirfd, path);
 }
 
+// What a read due to fail returns: the armed error, or the file's end when armed without one.
+ssize_t failedRead()
+{
+    return errno == 0 ? 0 : -1;
+}
+
 // open, open64, openat and openat64 are one call on a 64-bit system: openat with the mode read
 // only when the flags want one.
 int openCounted(int dirfd, const char *path, int flags, va_list arguments)
@@ -112,25 +118,25 @@ extern "C" {
 ssize_t read(int fd, void *buffer, size_t size)
 {
     static const auto next = real<ssize_t (*)(int, void *, size_t)>("read");
-    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size);
+    return failsOnDescriptor("read", fd) ? failedRead() : next(fd, buffer, size);
 }
 
 ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
 {
     static const auto next = real<ssize_t (*)(int, void *, size_t, off_t)>("pread");
-    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size, offset);
+    return failsOnDescriptor("read", fd) ? failedRead() : next(fd, buffer, size, offset);
 }
 
 ssize_t pread64(int fd, void *buffer, size_t size, off64_t offset)
 {
     static const auto next = real<ssize_t (*)(int, void *, size_t, off64_t)>("pread64");
-    return failsOnDescriptor("read", fd) ? -1 : next(fd, buffer, size, offset);
+    return failsOnDescriptor("read", fd) ? failedRead() : next(fd, buffer, size, offset);
 }
 
 ssize_t readv(int fd, const struct iovec *vector, int count)
 {
     static const auto next = real<ssize_t (*)(int, const struct iovec *, int)>("readv");
-    return failsOnDescriptor("read", fd) ? -1 : next(fd, vector, count);
+    return failsOnDescriptor("read", fd) ? failedRead() : next(fd, vector, count);
 }
 
 int open(const char *path, int flags, ...)

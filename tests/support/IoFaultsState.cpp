@@ -7,14 +7,20 @@
 
 namespace {
 
+// One arming: its folder or file, the kinds it counts, and its own count.
+struct Arming
+{
+    std::string under;
+    std::set<std::string> only;
+    int failAtNumber = 0;
+    bool persistent = false;
+    int failWith = EIO;
+    int numbered = 0;
+};
+
 std::atomic<bool> isArmed{false};
 std::mutex guard;
-std::string under;
-std::set<std::string> only;
-int failAtNumber = 0;
-bool persistent = false;
-int failWith = EIO;
-int numbered = 0;
+std::vector<Arming> armings;
 std::vector<std::string> failures;
 
 // Kinds that change nothing on the disk: counted only when named, so that a test counting a
@@ -22,15 +28,16 @@ std::vector<std::string> failures;
 const std::set<std::string> countedWhenNamed{"read", "open", "lock", "stat"};
 
 // The armed path itself (a file), or a path inside the armed folder.
-bool isUnder(const std::string &path)
+bool isUnder(const Arming &arming, const std::string &path)
 {
+    const std::string &under = arming.under;
     return path == under
            || (path.size() > under.size() && path.compare(0, under.size(), under) == 0 && path[under.size()] == '/');
 }
 
-bool isCounted(const std::string &operation)
+bool isCounted(const Arming &arming, const std::string &operation)
 {
-    return only.empty() ? countedWhenNamed.count(operation) == 0 : only.count(operation) == 1;
+    return arming.only.empty() ? countedWhenNamed.count(operation) == 0 : arming.only.count(operation) == 1;
 }
 
 std::set<std::string> kinds(const std::string &list)
@@ -48,6 +55,15 @@ std::set<std::string> kinds(const std::string &list)
     return names;
 }
 
+// Counts the operation for the arming; true when this one is its to fail.
+bool isDue(Arming &arming, const char *operation, const std::string &path)
+{
+    if (!isUnder(arming, path) || !isCounted(arming, operation))
+        return false;
+    ++arming.numbered;
+    return arming.numbered == arming.failAtNumber || (arming.persistent && arming.numbered > arming.failAtNumber);
+}
+
 } // namespace
 
 namespace IoFaultsState {
@@ -60,28 +76,42 @@ bool armed()
 bool count(const char *operation, const std::string &path)
 {
     std::lock_guard<std::mutex> lock(guard);
-    if (!isArmed.load() || !isUnder(path) || !isCounted(operation))
+    if (!isArmed.load())
         return false;
-    ++numbered;
-    if (numbered != failAtNumber && !(persistent && numbered > failAtNumber))
+    const Arming *due = nullptr;
+    for (Arming &arming : armings) {
+        if (isDue(arming, operation, path) && !due)
+            due = &arming;
+    }
+    if (!due)
         return false;
     failures.push_back(std::string(operation) + " " + path);
-    errno = failWith;
+    errno = due->failWith;
     return true;
 }
 
 void arm(const std::string &folder, int failAt, bool persist, const std::string &operations, int error)
 {
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        armings.clear();
+        failures.clear();
+    }
+    armAlso(folder, failAt, persist, operations, error);
+}
+
+void armAlso(const std::string &folder, int failAt, bool persist, const std::string &operations, int error)
+{
     std::lock_guard<std::mutex> lock(guard);
-    under = folder;
-    only = kinds(operations);
-    while (under.size() > 1 && under.back() == '/')
-        under.pop_back();
-    failAtNumber = failAt;
-    persistent = persist;
-    failWith = error;
-    numbered = 0;
-    failures.clear();
+    Arming arming;
+    arming.under = folder;
+    while (arming.under.size() > 1 && arming.under.back() == '/')
+        arming.under.pop_back();
+    arming.only = kinds(operations);
+    arming.failAtNumber = failAt;
+    arming.persistent = persist;
+    arming.failWith = error;
+    armings.push_back(arming);
     isArmed = true;
 }
 
@@ -89,7 +119,7 @@ int disarm()
 {
     std::lock_guard<std::mutex> lock(guard);
     isArmed = false;
-    return numbered;
+    return armings.empty() ? 0 : armings.front().numbered;
 }
 
 std::vector<std::string> failed()

@@ -13,8 +13,11 @@ bool armed();
 // (errno set to the armed error) when this one is to fail.
 bool count(const char *operation, const std::string &path);
 
-// operations: the kinds counted, comma-separated; empty: every kind that changes the disk.
+// operations: the kinds counted, comma-separated; empty: every kind that changes the disk. arm
+// replaces every earlier arming, armAlso adds one with its own count.
 void arm(const std::string &folder, int failAt, bool persist, const std::string &operations, int error);
+void armAlso(const std::string &folder, int failAt, bool persist, const std::string &operations, int error);
+// The count of the first arming.
 int disarm();
 std::vector<std::string> failed();
 
