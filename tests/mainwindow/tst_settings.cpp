@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QLockFile>
 #include <QSettings>
 #include <QtTest>
 
@@ -89,7 +90,10 @@ private slots:
     void unreadableFileIsSetAsideBesideEarlierOnes();
     void saveKeepsWhatOthersWroteMeanwhile_data();
     void saveKeepsWhatOthersWroteMeanwhile();
+    void twoCopiesSavingAtOnceKeepEveryKey_data();
     void twoCopiesSavingAtOnceKeepEveryKey();
+    void lockOfAnotherCopy_data();
+    void lockOfAnotherCopy();
     void linkedOrReadOnlyFile_data();
     void linkedOrReadOnlyFile();
     void handTypedNamesAreUtf8();
@@ -444,18 +448,31 @@ void TestSettings::saveKeepsWhatOthersWroteMeanwhile()
     }
 }
 
+void TestSettings::twoCopiesSavingAtOnceKeepEveryKey_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("two copies of one folder") << false;
+    QTest::newRow("a copy of another folder, through a link") << true;
+}
+
 // Two copies of the program save one settings file over and over at the same time, each adding a
-// key of its own at each save: the saves take turns, so every key that either saved is in the
-// file at the end, beside what the file held before.
+// key of its own at each save (the second, in another folder, maybe through a link to the file):
+// the saves take turns, so every key that either saved is in the file at the end, beside what the
+// file held before.
 void TestSettings::twoCopiesSavingAtOnceKeepEveryKey()
 {
+    QFETCH(bool, throughLink);
     constexpr int saves = 100;
     AppFolder folder;
+    QTemporaryDir otherFolder;
+    const QString link = otherFolder.filePath("systemConfig.ini");
+    QVERIFY(!throughLink || QFile::link(folder.settingsFile(), link));
     const QStringList names{"CopyA", "CopyB"};
+    const QStringList paths{folder.settingsFile(), throughLink ? link : folder.settingsFile()};
     QProcess copies[2];
     for (int i = 0; i < 2; ++i) {
         copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        copies[i].start(SETTINGS_CHILD, {folder.settingsFile(), names.at(i), QString::number(saves)});
+        copies[i].start(SETTINGS_CHILD, {paths.at(i), names.at(i), QString::number(saves)});
         QVERIFY(copies[i].waitForStarted(10000));
     }
     for (QProcess &copy : copies) {
@@ -482,6 +499,54 @@ void TestSettings::twoCopiesSavingAtOnceKeepEveryKey()
     }
     QVERIFY2(lost.isEmpty(), qPrintable(QString("%1 keys lost: %2").arg(lost.size()).arg(lost.mid(0, 10).join(' '))));
     QCOMPARE(file.value("SystemConfig/IPAddress").toString(), QStringLiteral("127.0.0.1"));
+}
+
+void TestSettings::lockOfAnotherCopy_data()
+{
+    QTest::addColumn<bool>("running"); // or ended while it held the lock
+    QTest::newRow("held by a copy that runs") << true;
+    QTest::newRow("left by a copy that ended") << false;
+}
+
+// A save waits for the lock another copy holds over its save; a lock kept for seconds fails the
+// save, told once with the lock file, the file as it was, and the next save once it is let go
+// writes the change. A lock left by a copy that ended is taken over at once.
+void TestSettings::lockOfAnotherCopy()
+{
+    QFETCH(bool, running);
+    AppFolder folder;
+    ScriptedPrompt prompt;
+    MainWindow window;
+    const QString lockPath = folder.settingsFile() + ".lock";
+    QLockFile held(lockPath);
+    QVERIFY(held.tryLock(0));
+    if (!running) {
+        // The lock file as the toolkit writes it, naming a process that has ended.
+        QByteArray lock = contents(lockPath);
+        held.unlock();
+        QProcess ended;
+        ended.start("true", QStringList());
+        QVERIFY(ended.waitForStarted(10000));
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished(10000));
+        lock.replace(0, lock.indexOf('\n'), QByteArray::number(pid));
+        writeBytes(lockPath, lock);
+    }
+    const QByteArray before = contents(folder.settingsFile());
+    window.onSlotSetStationNumAutoConfig({50, true});
+    window.saveSystemConfig();
+    if (running) {
+        QCOMPARE(prompt.count(), 1);
+        QVERIFY2(prompt.last().text.contains("设置无法保存到文件") && prompt.last().text.contains(lockPath),
+                 qPrintable(prompt.last().text));
+        QCOMPARE(contents(folder.settingsFile()), before);
+        held.unlock();
+        window.saveSystemConfig();
+    }
+    QCOMPARE(prompt.count(), running ? 1 : 0);
+    QCOMPARE(QSettings(folder.settingsFile(), QSettings::IniFormat).value("SystemConfig/StationNumAutoStepSize").toDouble(),
+             50.0);
+    QVERIFY(!QFile::exists(lockPath));
 }
 
 void TestSettings::linkedOrReadOnlyFile_data()
