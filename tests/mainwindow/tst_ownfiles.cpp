@@ -15,6 +15,7 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QtTest>
 
@@ -216,6 +217,7 @@ private slots:
     void savesNeedNoSystemTemporaryFolder();
     void unsavedRunRecordFailsInTurn_data();
     void unsavedRunRecordFailsInTurn();
+    void unsavedRunRecordTakesTurns();
     void newProjectFailsInTurn_data();
     void newProjectFailsInTurn();
 };
@@ -504,6 +506,27 @@ void TestOwnFiles::unsavedRunRecordFailsInTurn()
             break;
     }
     QVERIFY(failures >= 3);
+}
+
+// Two copies writing the record of one folder take turns on its lock: a write waits for the other's,
+// and one kept from it for seconds fails, naming the lock, the record as it was kept.
+void TestOwnFiles::unsavedRunRecordTakesTurns()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("TempFile");
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(TestFiles::write(folder + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
+    QVERIFY(UnsavedRunRecord::write(folder, runOf(2)));
+    QLockFile otherCopy(folder + "/UnsavedRun.ini.lock");
+    QVERIFY(otherCopy.tryLock(0));
+    QString error;
+    QVERIFY(!UnsavedRunRecord::write(folder, runOf(3), &error));
+    QVERIFY2(error.contains(folder + "/UnsavedRun.ini.lock"), qPrintable(error));
+    QCOMPARE(UnsavedRunRecord::read(folder).groups.size(), 2);
+    otherCopy.unlock();
+    QVERIFY2(UnsavedRunRecord::write(folder, runOf(3), &error), qPrintable(error));
+    QCOMPARE(UnsavedRunRecord::read(folder).groups.size(), 3);
 }
 
 void TestOwnFiles::newProjectFailsInTurn_data()
