@@ -126,6 +126,18 @@ void ageLeftLock(const QString &file)
         QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
 }
 
+// A temporary folder holding the recordings of that many groups, as a run leaves them.
+bool recordingsIn(const QString &folder, int groups)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 1; i <= groups; ++i) {
+        if (!TestFiles::write(folder + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"))
+            return false;
+    }
+    return true;
+}
+
 UnsavedRunRecord::Run runOf(int groups)
 {
     UnsavedRunRecord::Run run;
@@ -429,13 +441,11 @@ void TestOwnFiles::savesNeedNoSystemTemporaryFolder()
     QFETCH(QString, tmpdir);
     AppRoot folder;
     const QString records = folder.root.filePath("TempFile");
-    QVERIFY(QDir().mkpath(records) && TestFiles::write(folder.root.filePath("file"), "not a folder"));
+    QVERIFY(recordingsIn(records, 2) && TestFiles::write(folder.root.filePath("file"), "not a folder"));
     QVERIFY(QDir().mkpath(folder.root.filePath("readonly")));
     ReadOnlyMount readOnly(folder.root.filePath("readonly"));
     if (tmpdir == "readonly" && !readOnly.mounted())
         QSKIP(qPrintable(readOnly.refusal()));
-    for (int i = 1; i <= 2; ++i)
-        QVERIFY(TestFiles::write(records + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
     QByteArray withoutPort = sessionSettings();
     withoutPort.replace("PortNumber=8010\n", "");
     QVERIFY(TestFiles::write(folder.settings(), withoutPort));
@@ -479,9 +489,7 @@ void TestOwnFiles::unsavedRunRecordFailsInTurn()
     for (int failAt = 1;; ++failAt) {
         QTemporaryDir root;
         const QString folder = root.filePath("TempFile");
-        QVERIFY(QDir().mkpath(folder));
-        for (int i = 1; i <= 3; ++i)
-            QVERIFY(TestFiles::write(folder + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
+        QVERIFY(recordingsIn(folder, 3));
         QVERIFY(UnsavedRunRecord::write(folder, runOf(2)));
         const QByteArray before = TestFiles::read(folder + "/UnsavedRun.ini");
 
@@ -514,9 +522,7 @@ void TestOwnFiles::unsavedRunRecordTakesTurns()
 {
     QTemporaryDir root;
     const QString folder = root.filePath("TempFile");
-    QVERIFY(QDir().mkpath(folder));
-    for (int i = 1; i <= 3; ++i)
-        QVERIFY(TestFiles::write(folder + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"));
+    QVERIFY(recordingsIn(folder, 3));
     QVERIFY(UnsavedRunRecord::write(folder, runOf(2)));
     QLockFile otherCopy(folder + "/UnsavedRun.ini.lock");
     QVERIFY(otherCopy.tryLock(0));
