@@ -56,14 +56,26 @@ FileStatus FileStatus::of(const QString &path, bool followLinks)
 FileStatus FileStatus::ofOpen(const QFile &file)
 {
 #ifdef Q_OS_UNIX
+    return ofDescriptor(file.handle());
+#else
+    return of(file.fileName());
+#endif
+}
+
+FileStatus FileStatus::ofDescriptor(int fd)
+{
+#ifdef Q_OS_UNIX
     struct stat info {};
-    if (file.handle() < 0) {
+    if (fd < 0) {
         errno = EBADF;
         return fromStat(-1, info);
     }
-    return fromStat(::fstat(file.handle(), &info), info);
+    return fromStat(::fstat(fd, &info), info);
 #else
-    return of(file.fileName());
+    Q_UNUSED(fd)
+    FileStatus status;
+    status.found = Kind::Failed;
+    return status;
 #endif
 }
 

@@ -18,6 +18,8 @@ public:
     // The file open in file, read through its descriptor: the length of what a read of it gives.
     // Failed as well when it is not open.
     static FileStatus ofOpen(const QFile &file);
+    // The same for an open descriptor of the system's.
+    static FileStatus ofDescriptor(int fd);
 
     Kind kind() const { return found; }
     bool failed() const { return found == Kind::Failed; }
