@@ -107,3 +107,8 @@ QString WholeFileReader::failure() const
 {
     return QStringLiteral("%1：%2").arg(filePath, why);
 }
+
+QString WholeFileReader::whyNotRead() const
+{
+    return outcome == Status::Missing ? qt_error_string(ENOENT) : why;
+}

@@ -36,6 +36,9 @@ public:
     QString reason() const { return why; }
     // "<path>：<reason>".
     QString failure() const;
+    // Why the file was not read whole, whatever the status: reason(), or for a file not there the
+    // system's words for that.
+    QString whyNotRead() const;
     // The system's error of a failed opening, status read or read (errno); 0 otherwise.
     int systemError() const { return error; }
 

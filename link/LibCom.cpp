@@ -2,11 +2,11 @@
 
 #include "common/AMTMessageIds.h"
 #include "common/Clock.h"
+#include "common/WholeFileReader.h"
 #include "link/Com.h"
 #include "link/ComDevice_ETH.h"
 #include "link/ResendRule.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QtEndian>
@@ -459,14 +459,17 @@ bool LibCom::sendTracked(uint msgID, const QByteArray& payload)
     return m_controlUp && m_control && m_control->sendRequest(msgID, &payload);
 }
 
-void LibCom::sendProjectConfigFile(QString filePath)
+bool LibCom::sendProjectConfigFile(const QString& filePath, QString* unread)
 {
     if (filePath.isEmpty())
-        return;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    sendTracked(AMT_CMD_PROJECT_CONFIG, file.readAll());
+        return false;
+    const WholeFileReader file = WholeFileReader::read(filePath);
+    if (!file.ok()) {
+        if (unread)
+            *unread = file.whyNotRead();
+        return false;
+    }
+    return sendTracked(AMT_CMD_PROJECT_CONFIG, file.bytes());
 }
 
 // A null text counts as an empty one in every command that takes a text.

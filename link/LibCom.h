@@ -72,7 +72,10 @@ public:
     qint64 logBytesArrived() const;
 
     // Commands, sent on the control connection while it is up.
-    void sendProjectConfigFile(QString filePath);
+    // The project's "projectConfig.ini", read whole: a file that cannot be (not there, a status read
+    // or read that failed, a read that ended early) is not sent, a cut or empty configuration never.
+    // False when nothing was sent; unread then says why the file could not be read (empty for no path).
+    bool sendProjectConfigFile(const QString& filePath, QString* unread = nullptr);
     void sendSampleStart(QByteArray* text);
     void sendSampleStop();
     void sendAdjustTime();

@@ -253,6 +253,7 @@ private:
     void requestErrorWord();
     void handleErrorWord(uint32_t errorCode);
     void handleIdleReport();
+    void sendProjectConfig();
     void checkHardwareVersion(float reported);
 
     // Run
@@ -351,6 +352,9 @@ private:
     bool userDisconnect = false;
     bool projectOpened = false;
     bool projectConfigured = false;
+    // What the operator was told last of a configuration that could not be read, so that the
+    // status polls resending it tell it once.
+    QString projectConfigUnreadTold;
     int realSample = 1;
     bool sampleOnLine = true; // the stored online choice; a run keeps its own (runOnLine)
     QTimer *statusPollTimer = nullptr;

@@ -16,6 +16,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QTimer>
 
 #include <cstring>
@@ -346,8 +347,25 @@ void MainWindow::handleIdleReport()
         runPhase.setGroupStep(RunPhase::GroupsAsked);
         libCom->sendGetSampleGroupsNum(&request);
     } else if (action == IdleReportAction::SendProjectConfig) {
-        libCom->sendProjectConfigFile(dataModelIndex->getProjectConfigFilePath());
+        sendProjectConfig();
     }
+}
+
+// The project's configuration, sent until the instrument confirms it. One that cannot be read
+// whole is not sent: the operator is told, once for each file and reason, and the polls try again.
+void MainWindow::sendProjectConfig()
+{
+    const QString path = dataModelIndex->getProjectConfigFilePath();
+    QString unread;
+    if (libCom->sendProjectConfigFile(path, &unread) || unread.isEmpty()) {
+        projectConfigUnreadTold.clear();
+        return;
+    }
+    const QString text = tr("工程配置文件%1无法读取（%2），没有发给仪器：仪器确认工程配置之前不能采集。\n"
+                            "可能是工程所在的介质或网络共享没有正常应答，请等它恢复正常，程序会再次发送。")
+                             .arg(QDir::toNativeSeparators(path), unread);
+    if (std::exchange(projectConfigUnreadTold, text) != text)
+        OperatorPrompt::warning(nullptr, tr("提示"), text);
 }
 
 void MainWindow::onSlotDeviceErrorFlagClear()

@@ -62,8 +62,9 @@ bool MainWindow::openProjectFile(const QString &path, MissingProjectFile missing
     }
     if (!openProjectStore(path, missing))
         return false;
+    projectConfigUnreadTold.clear();
     if (connected)
-        libCom->sendProjectConfigFile(dataModelIndex->getProjectConfigFilePath());
+        sendProjectConfig();
     showProjectInTitle();
     recentProjects = withRecentProject(recentProjects, path);
     updateRecentProjectList(recentProjects);

@@ -5,6 +5,7 @@
 #include "common/Global_Constants.h"
 #include "common/Global_Variables.h"
 #include "common/PreSampleLineNum.h"
+#include "common/WholeFileWriter.h"
 #include "dialogs/Dialog_DiskSpaceDelete.h"
 #include "dialogs/Dialog_ExportData.h"
 #include "link/LibCom.h"
@@ -220,13 +221,16 @@ void MainWindow::requestStationExport(QString projectName, QString projectId, in
     transferWatchdog->start();
 }
 
+// The instrument's copy of the project's configuration stands in for a file the project lacks; one
+// already there, under any spelling of its name, is never written over.
 void MainWindow::onSlotExportDataProjectConfigFile(QByteArray *text)
 {
     if (!text || projectDir.isEmpty() || hasFileNamedCaseless(projectDir, QStringLiteral("projectConfig.ini")))
         return;
-    QFile file(projectDir + QStringLiteral("/projectConfig.ini"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        file.write(*text);
+    WholeFileWriter file(projectDir + QStringLiteral("/projectConfig.ini"));
+    if ((file.open() && file.write(*text) && file.commit(WholeFileWriter::Earlier::Keep)) || file.earlierInTheWay())
+        return;
+    snackbar->addMessage(tr("工程配置文件%1无法写入（%2）。").arg(QDir::toNativeSeparators(file.path()), file.errorString()));
 }
 
 // A text that comes when no read-back waits for it (one the operator has left), or a repeated one
@@ -246,9 +250,10 @@ void MainWindow::onSlotExportDataStationConfigFile(QByteArray *text)
         return;
     }
     stationTextCopy = stationTextCopyPath(tempFolder->path(), readBackStation.LineNum, readBackStation.StationNum);
-    const std::optional<QByteArray> stored = writeStationTextCopy(stationTextCopy, *text);
+    QString error;
+    const std::optional<QByteArray> stored = writeStationTextCopy(stationTextCopy, *text, &error);
     if (!stored) {
-        abortReadBack(tr("无法写入测点配置临时文件！"));
+        abortReadBack(tr("无法写入测点配置临时文件！\n%1：%2").arg(QDir::toNativeSeparators(stationTextCopy), error));
         return;
     }
     const StationConfigText parsed = parseStationConfigText(*stored, currentGainTables());

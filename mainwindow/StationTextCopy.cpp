@@ -1,18 +1,25 @@
 #include "mainwindow/StationTextCopy.h"
 
-#include <QFile>
+#include "common/WholeFileReader.h"
+#include "common/WholeFileWriter.h"
 
 QString stationTextCopyPath(const QString &tempFolder, int lineNum, double stationNum)
 {
     return tempFolder + QStringLiteral("/Line%1Station%2TempConfig.ini").arg(lineNum).arg(stationNum);
 }
 
-std::optional<QByteArray> writeStationTextCopy(const QString &path, const QByteArray &text)
+std::optional<QByteArray> writeStationTextCopy(const QString &path, const QByteArray &text, QString *error)
 {
-    QFile copy(path);
-    if (!copy.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text))
+    if (!WholeFileWriter::writeWhole(path, text, error))
         return std::nullopt;
-    if (copy.write(text) != text.size() || !copy.flush() || !copy.seek(0))
+    const WholeFileReader copy = WholeFileReader::read(path);
+    if (!copy.ok()) {
+        if (error)
+            *error = copy.whyNotRead();
         return std::nullopt;
-    return copy.readAll();
+    }
+    // Read as text: every CR goes.
+    QByteArray stored = copy.bytes();
+    stored.replace("\r", "");
+    return stored;
 }

@@ -11,8 +11,10 @@
 
 QString stationTextCopyPath(const QString &tempFolder, int lineNum, double stationNum);
 
-// Writes the text into the copy (replacing an earlier one) and reads it back from there, as
-// text; nothing when the copy cannot be written.
-std::optional<QByteArray> writeStationTextCopy(const QString &path, const QByteArray &text);
+// Writes the text into the copy whole (replacing an earlier one) and reads it back from there
+// whole, as text (without its CRs); nothing when the copy cannot be written or read back whole,
+// error then saying why in the system's words (or as the bytes read against the copy's length).
+std::optional<QByteArray> writeStationTextCopy(const QString &path, const QByteArray &text,
+                                               QString *error = nullptr);
 
 #endif // STATIONTEXTCOPY_H

@@ -1,5 +1,6 @@
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
 #include "common/Global_Variables.h"
 #include "projectdata/FloatDataExporter.h"
 #include "projectdata/ProjectFolder.h"
@@ -61,7 +62,14 @@ bool DataModel_Index::writeStationConfigFile(int machineId, const QString &proje
                                              const GPSPosition &position, int sampleDataNum, QString *error)
 {
     const QString folder = stationFolder(recording.LineNum, recording.StationNum);
-    if (!QDir().mkpath(folder))
+    // A folder whose status could not be read is not made again: the medium is told.
+    const FileStatus status = FileStatus::of(folder);
+    if (status.failed()) {
+        if (error)
+            *error = qt_error_string(status.error());
+        return false;
+    }
+    if (!status.isFolder() && !QDir().mkpath(folder))
         return false;
     const StationConfigRow::StationFields station{machineId, projectName, position};
     return StationConfigFile::append(folder + QStringLiteral("/config.ini"), station, recording, sampleDataNum, error);

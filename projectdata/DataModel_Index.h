@@ -29,6 +29,7 @@ class StationFileRenamer;
 class LibHORM;
 class ProjectJournal;
 class RunSaveJournal;
+struct CopyFailure;
 struct RunPiece;
 
 // The project tree: lines, their stations and the stations' recordings of the open project, and
@@ -265,6 +266,7 @@ private:
     bool saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collection<Data_Station> *stations, const RunPiece &piece,
                              const StationSampleInfo &record, RunSaveJournal &journal, QString *failure);
     QString journalWriteFailure() const;
+    QString copyFailureText(const CopyFailure &failure) const;
     bool refuseSave(QString *reason, const QString &failure);
     Data_Project *projectWithId(const QString &projectId);
     Data_Line *findOrAddLine(Data_Project *project, int lineNum, QTreeWidgetItem **item);
@@ -281,6 +283,8 @@ private:
     QString lineRenameRefusal(Data_Line *line);
     HORM_Collection<Data_Station> *stationsOfLineNumber(int line);
     bool keepReadablePieces(QList<RunPiece> &pieces, QString *reason);
+    QString tempFileRefusal(const QString &path) const;
+    static QString tempFileMediumText(const QString &path, const QString &error);
     QString tempFilePath(const SampleInfo &block, const QString &channelName, int groupIndex) const;
     bool isListedTempFile(const QString &path) const;
 

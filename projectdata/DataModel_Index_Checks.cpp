@@ -2,6 +2,7 @@
 // and temporary files that can still be read.
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ChannelFileName.h"
 #include "projectdata/RunSplitter.h"
 #include "projectdata/StationNumberText.h"
@@ -23,21 +24,42 @@ void clearChannelFlag(CtrlParam &param, int tag)
         *flags[tag] = false;
 }
 
-bool isReadable(const QFile *file)
+// Only no file there (nothing, or a folder where a block could not be written) is no recording; a
+// status read or opening that failed is a doubt: the file may hold the group.
+enum class TempFileState { Readable, Gone, Unreadable };
+
+TempFileState tempFileState(const QString &path, QString *error)
 {
-    QFile source(file->fileName());
-    return source.open(QIODevice::ReadOnly);
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed()) {
+        *error = qt_error_string(status.error());
+        return TempFileState::Unreadable;
+    }
+    if (!status.isFile())
+        return TempFileState::Gone;
+    QFile source(path);
+    if (source.open(QIODevice::ReadOnly))
+        return TempFileState::Readable;
+    *error = source.errorString();
+    return TempFileState::Unreadable;
 }
 
-// Keeps the piece's files that can still be read; the names of the others go to skipped and
-// their channels no longer count as recorded.
-void keepReadableFiles(SampleInfo &piece, QStringList &skipped)
+// Keeps the piece's files that are there; the names of the others go to skipped and their channels
+// no longer count as recorded. False, failed naming the file and error the reason, at the first
+// file that could not be read.
+bool keepReadableFiles(SampleInfo &piece, QStringList &skipped, QString *failed, QString *error)
 {
     QList<QFile *> files;
     for (QFile *file : qAsConst(piece.channelFiles)) {
-        if (isReadable(file)) {
+        switch (tempFileState(file->fileName(), error)) {
+        case TempFileState::Readable:
             files.append(file);
             continue;
+        case TempFileState::Unreadable:
+            *failed = file->fileName();
+            return false;
+        case TempFileState::Gone:
+            break;
         }
         const QString name = QFileInfo(file->fileName()).fileName();
         if (!skipped.contains(name))
@@ -45,6 +67,7 @@ void keepReadableFiles(SampleInfo &piece, QStringList &skipped)
         clearChannelFlag(piece.ctrlParam, ChannelFileName::channelTag(name));
     }
     piece.channelFiles = files;
+    return true;
 }
 
 } // namespace
@@ -152,14 +175,20 @@ QString DataModel_Index::lineRenameRefusal(Data_Line *line)
         .arg(missing.join(QLatin1Char('\n')));
 }
 
-// Drops the channel files that can no longer be read (a block that was not written, a file
-// deleted since) and the pieces left without files, telling the operator; false when nothing is left.
+// Drops the channel files that are no longer there (a block that was not written, a file deleted
+// since) and the pieces left without files, telling the operator; false when nothing is left, or
+// when a file could not be read: the run is then kept whole for the next save.
 bool DataModel_Index::keepReadablePieces(QList<RunPiece> &pieces, QString *reason)
 {
     QList<RunPiece> readable;
     QStringList skipped;
     for (RunPiece piece : pieces) {
-        keepReadableFiles(piece.info, skipped);
+        QString failed, error;
+        if (!keepReadableFiles(piece.info, skipped, &failed, &error)) {
+            if (reason)
+                *reason = tr("保存失败，临时数据已保留：%1").arg(tempFileMediumText(failed, error));
+            return false;
+        }
         if (!piece.info.channelFiles.isEmpty())
             readable.append(piece);
     }
@@ -174,12 +203,36 @@ bool DataModel_Index::keepReadablePieces(QList<RunPiece> &pieces, QString *reaso
     return true;
 }
 
-// Whether a save of the temporary recordings could still find a file to read.
+// Why the temporary file cannot be copied now; empty when it can be read.
+QString DataModel_Index::tempFileRefusal(const QString &path) const
+{
+    QString error;
+    switch (tempFileState(path, &error)) {
+    case TempFileState::Readable:
+        return QString();
+    case TempFileState::Gone:
+        return tr("临时文件无法读取：%1").arg(path);
+    case TempFileState::Unreadable:
+        break;
+    }
+    return tempFileMediumText(path, error);
+}
+
+// A temporary file the medium failed to read.
+QString DataModel_Index::tempFileMediumText(const QString &path, const QString &error)
+{
+    return tr("临时文件%1读取出错（%2）：可能是它所在的磁盘没有正常应答，请等它恢复正常后再点“保存”。")
+        .arg(QDir::toNativeSeparators(path), error);
+}
+
+// Whether a save of the temporary recordings could still find a file to read: one that could not
+// be read now may be read once the medium answers.
 bool DataModel_Index::hasReadableTempFiles() const
 {
     for (const SampleInfo &recording : tempSampleList.recordings()) {
         for (const QFile *file : recording.channelFiles) {
-            if (isReadable(file))
+            QString error;
+            if (tempFileState(file->fileName(), &error) != TempFileState::Gone)
                 return true;
         }
     }

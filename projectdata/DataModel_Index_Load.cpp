@@ -1,6 +1,7 @@
 // Opening a project into the tree and closing it.
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/ProjectJournal.h"
@@ -386,11 +387,12 @@ bool DataModel_Index::createProjectRow(ProjectConfig &config)
 }
 
 // The instrument is sent "projectConfig.ini" and records nothing until it has confirmed it: a
-// project copied without the file gets it again from its row.
+// project copied without the file gets it again from its row. One whose status could not be read
+// may be there: it is not written over (its sending tells what cannot be read).
 void DataModel_Index::restoreProjectConfigFile(const ProjectConfig &config)
 {
     const QString path = getProjectConfigFilePath();
-    if (QFileInfo::exists(path))
+    if (!FileStatus::of(path).missing())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     if (ProjectFolder::writeProjectConfigFile(path, config))

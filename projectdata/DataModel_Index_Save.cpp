@@ -1,6 +1,8 @@
 // Saving the temporary recordings of a run into the project, all or nothing.
 #include "projectdata/DataModel_Index.h"
 
+#include "common/FileStatus.h"
+#include "projectdata/CheckedFileCopy.h"
 #include "projectdata/DiskSpace.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/RunSaveJournal.h"
@@ -54,8 +56,6 @@ QString fileMediumText(const QString &path, const QString &error)
 QString configRowRefusal(const QString &path, const QStringList &stored, int number)
 {
     QList<QStringList> rows;
-    if (!QFileInfo::exists(path))
-        return QString();
     QString error;
     if (!StationConfigFile::recordingRows(path, rows, &error))
         return fileMediumText(path, error);
@@ -87,15 +87,24 @@ QString configRowRefusal(const QString &path, const QStringList &stored, int num
 // journal keeps, the station's row and the project journal's lines.
 const qint64 bytesPerPiece = 64 * 1024;
 
-qint64 bytesToSave(const QList<RunPiece> &pieces)
+// The bytes the save writes. False, failed naming the file and error the system's error, when the
+// length of one could not be read: it is never taken for 0.
+bool bytesToSave(const QList<RunPiece> &pieces, qint64 *bytes, QString *failed, QString *error)
 {
-    qint64 bytes = 0;
+    *bytes = 0;
     for (const RunPiece &piece : pieces) {
-        bytes += bytesPerPiece;
-        for (const QFile *file : piece.info.channelFiles)
-            bytes += file ? QFileInfo(file->fileName()).size() : 0;
+        *bytes += bytesPerPiece;
+        for (const QFile *file : piece.info.channelFiles) {
+            const FileStatus status = file ? FileStatus::of(file->fileName()) : FileStatus();
+            if (status.failed()) {
+                *failed = file->fileName();
+                *error = qt_error_string(status.error());
+                return false;
+            }
+            *bytes += status.size();
+        }
     }
-    return bytes;
+    return true;
 }
 
 QString describe(const SampleInfo &recording)
@@ -165,7 +174,11 @@ bool DataModel_Index::checkSaveable(const StationSampleInfo &record, QString *re
 bool DataModel_Index::saveTempSamplesToLine(StationSampleInfo &record, const QList<RunPiece> &pieces,
                                             QString *reason)
 {
-    const QString shortage = DiskSpace::shortage(projectDir, bytesToSave(pieces));
+    qint64 bytes = 0;
+    QString failed, error;
+    if (!bytesToSave(pieces, &bytes, &failed, &error))
+        return refuse(reason, tr("保存失败，临时数据已保留：%1").arg(tempFileMediumText(failed, error)));
+    const QString shortage = DiskSpace::shortage(projectDir, bytes);
     if (!shortage.isEmpty())
         return refuse(reason, shortage);
     RunSaveJournal journal(projectDir);
@@ -351,19 +364,23 @@ bool DataModel_Index::prepareRun(const StationSampleInfo &record, const QList<Ru
     }
     if (!journal.begin(*store->database(), stations, reason))
         return false;
+    QString statusError;
     for (const QString &folder : QStringList{dataDir, QFileInfo(stations.first()).path()} + stations) {
-        if (!journal.makeDir(folder))
-            return refuse(reason, DiskSpace::withReason(tr("无法创建文件夹%1").arg(folder), folder));
+        if (!journal.makeDir(folder, &statusError))
+            return refuse(reason, statusError.isEmpty()
+                                      ? DiskSpace::withReason(tr("无法创建文件夹%1").arg(folder), folder)
+                                      : fileMediumText(folder, statusError));
     }
     for (const QString &folder : qAsConst(stations)) {
-        if (!journal.noteAppended(configFileOf(folder)))
-            return refuse(reason, journalWriteFailure());
+        const QString config = configFileOf(folder);
+        if (!journal.noteAppended(config, &statusError))
+            return refuse(reason, statusError.isEmpty() ? journalWriteFailure() : fileMediumText(config, statusError));
     }
     for (const RunPiece &piece : pieces) {
         for (QFile *file : piece.info.channelFiles) {
-            QFile source(file->fileName());
-            if (!source.open(QIODevice::ReadOnly))
-                return refuse(reason, tr("临时文件无法读取：%1").arg(file->fileName()));
+            const QString refusal = tempFileRefusal(file->fileName());
+            if (!refusal.isEmpty())
+                return refuse(reason, refusal);
         }
     }
     return true;
@@ -483,17 +500,24 @@ bool DataModel_Index::saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collec
     SampleInfo info = piece.info;
     for (ChannelImpedance &curve : info.impedance)
         curve.channel = piece.rename ? 0 : curve.channel;
-    if (!journal.noteCreated(recording->savedPaths(info, earlier, piece.rename))) {
+    QStringList paths;
+    CopyFailure copyFailure;
+    if (!recording->savedPaths(info, earlier, piece.rename, &paths, &copyFailure)) {
+        *failure = copyFailureText(copyFailure);
+        return false;
+    }
+    if (!journal.noteCreated(paths)) {
         *failure = journalWriteFailure();
         return false;
     }
-    Data_SampleData::CopyReport copy;
-    info.channelFiles = recording->copyChannelFiles(info, earlier, piece.rename, &copy);
+    QList<QFile *> copies;
+    const bool copied = recording->copyChannelFiles(info, paths, &copies, &copyFailure);
     ProjectJournal::step("copied");
-    if (!copy.ok) {
-        *failure = copy.error;
+    if (!copied) {
+        *failure = copyFailureText(copyFailure);
         return false;
     }
+    info.channelFiles = copies;
     recording->setSampleInfo(info);
     if (!info.impedance.isEmpty() && !recording->addProcessData(info.impedance))
         return false;
@@ -510,6 +534,13 @@ bool DataModel_Index::saveSampleToStation(QTreeWidgetItem *lineItem, HORM_Collec
         return false;
     }
     return true;
+}
+
+// A copy the medium failed, on the temporary file or on the project's.
+QString DataModel_Index::copyFailureText(const CopyFailure &failure) const
+{
+    return isListedTempFile(failure.path) ? tempFileMediumText(failure.path, failure.reason)
+                                          : fileMediumText(failure.path, failure.reason);
 }
 
 QString DataModel_Index::journalWriteFailure() const

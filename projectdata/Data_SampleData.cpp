@@ -1,9 +1,9 @@
 #include "projectdata/Data_SampleData.h"
 
+#include "common/FileStatus.h"
 #include "common/PlainFileName.h"
 #include "projectdata/ChannelFileName.h"
 #include "projectdata/ChannelFileRegistry.h"
-#include "projectdata/CheckedFileCopy.h"
 #include "projectdata/ImpedanceCurve.h"
 #include "projectdata/StationConfigFile.h"
 
@@ -117,54 +117,54 @@ QVector<QString> Data_SampleData::getChannelFiles() const
     return channelFilePaths;
 }
 
-// The paths of the recording's files under the first copy number from n that none of them uses.
-QStringList Data_SampleData::savedPaths(const SampleInfo &recording, int n, bool renameStation) const
+bool Data_SampleData::savedPaths(const SampleInfo &recording, int n, bool renameStation, QStringList *paths,
+                                 CopyFailure *failure) const
 {
     for (;; ++n) {
-        QStringList paths;
+        paths->clear();
         bool free = true;
         for (const QFile *source : recording.channelFiles) {
             if (!source) {
-                paths << QString();
+                paths->append(QString());
                 continue;
             }
             const QString name = QFileInfo(source->fileName()).fileName();
-            paths << sampleFolder + QLatin1Char('/')
-                         + ChannelFileName::savedName(
-                             renameStation ? ChannelFileName::withStation(name, recording.StationNum) : name, n);
-            free = free && !QFileInfo::exists(paths.last());
+            paths->append(sampleFolder + QLatin1Char('/')
+                          + ChannelFileName::savedName(
+                              renameStation ? ChannelFileName::withStation(name, recording.StationNum) : name, n));
+            const FileStatus status = FileStatus::of(paths->last(), false);
+            if (status.failed()) {
+                *failure = {paths->last(), qt_error_string(status.error())};
+                return false;
+            }
+            free = free && status.missing();
         }
         if (free)
-            return paths;
+            return true;
     }
 }
 
-QList<QFile *> Data_SampleData::copyChannelFiles(const SampleInfo &recording, int n, bool renameStation,
-                                                 CopyReport *report)
+bool Data_SampleData::copyChannelFiles(const SampleInfo &recording, const QStringList &paths, QList<QFile *> *saved,
+                                       CopyFailure *failure)
 {
-    CopyReport local;
-    CopyReport &r = report ? *report : local;
-    QList<QFile *> saved;
+    saved->clear();
     if (sampleFolder.isEmpty())
-        return saved;
+        return true;
     channelFilePaths = QVector<QString>(5);
-    const QStringList paths = savedPaths(recording, n, renameStation);
     for (int i = 0; i < recording.channelFiles.size(); ++i) {
         const QFile *source = recording.channelFiles.at(i);
         if (!source)
             continue;
         const QString &path = paths.at(i);
-        if (!copyFileChecked(source->fileName(), path, &r.error)) {
-            r.ok = false;
-            return saved;
-        }
+        if (!copyFileChecked(source->fileName(), path, failure))
+            return false;
         const int slot = ChannelFileName::pathSlot(ChannelFileName::channelTag(QFileInfo(path).fileName()));
         if (slot >= 0)
             channelFilePaths[slot] = path;
         if (fileRegistry)
-            saved.append(fileRegistry->file(path));
+            saved->append(fileRegistry->file(path));
     }
-    return saved;
+    return true;
 }
 
 QString Data_SampleData::describe(const QStringList &stationCells, const QStringList &recordingCells,

@@ -3,6 +3,7 @@
 
 #include "common/GPSPosition.h"
 #include "common/SampleInfo.h"
+#include "projectdata/CheckedFileCopy.h"
 #include "projectdata/Data_ProcessData.h"
 #include "projectdata/StationConfigRow.h"
 #include "store/HORM_Collection.h"
@@ -61,22 +62,18 @@ public:
     GPSPosition getGPS() const;
     QVector<QString> getChannelFiles() const;
 
-    // Whether a copy succeeded, and why not.
-    struct CopyReport
-    {
-        bool ok = true;
-        QString error;
-    };
-    // Copies the recording's channel files into the sample folder under their saved names (n: the
-    // recordings of the same rate the station held before; renameStation: named after the
-    // recording's own station number). A name in use is never overwritten: the copies take the
-    // first copy number from n on that is free for all of them. Returns the saved files from the
-    // registry (none without one), in the order of the recording's files; stops at the first failure.
-    QList<QFile *> copyChannelFiles(const SampleInfo &recording, int n, bool renameStation = false,
-                                    CopyReport *report = nullptr);
-    // Where copyChannelFiles will put each of the recording's files, in their order (an empty path
-    // for a missing file object).
-    QStringList savedPaths(const SampleInfo &recording, int n, bool renameStation = false) const;
+    // Where the recording's files go under their saved names in the sample folder, in their order
+    // (an empty path for a missing file object); n: the recordings of the same rate the station
+    // held before; renameStation: named after the recording's own station number. A name in use
+    // is never taken: the paths take the first copy number from n on that is free for all of them.
+    // False, failure naming the file, when the status of a name could not be read (it may be in use).
+    bool savedPaths(const SampleInfo &recording, int n, bool renameStation, QStringList *paths,
+                    CopyFailure *failure) const;
+    // Copies the recording's channel files to the paths savedPaths gave. saved gets the copies from
+    // the registry (none without one), in the order of the recording's files. False at the first
+    // failure, failure saying where and why.
+    bool copyChannelFiles(const SampleInfo &recording, const QStringList &paths, QList<QFile *> *saved,
+                          CopyFailure *failure);
     void readConfigFile();
     // The recording as the station row and its own row of "config.ini" describe it, over what info
     // holds: both rows' fields, and the instrument its files name when every file and sensor cell

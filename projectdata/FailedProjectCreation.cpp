@@ -1,5 +1,6 @@
 #include "projectdata/FailedProjectCreation.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/ProjectLock.h"
 
@@ -10,14 +11,22 @@
 
 namespace {
 
-// What tells the file left from one put at its name since; empty when nothing is there.
-QString stamp(const QString &path)
+// What tells the file left from one put at its name since: empty when nothing is there, none when
+// a status read failed (it then tells nothing, and matches no stamp).
+FailedProjectCreation::Stamp stamp(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const FileStatus status = FileStatus::of(path, false);
+    if (status.missing())
         return QString();
-    return QString::number(info.size()) + QLatin1Char(' ')
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (status.failed() || !modified.isValid())
+        return std::nullopt;
+    return QString::number(status.size()) + QLatin1Char(' ') + QString::number(modified.toMSecsSinceEpoch());
+}
+
+bool isGone(const FailedProjectCreation::Stamp &stamp)
+{
+    return stamp && stamp->isEmpty();
 }
 
 } // namespace
@@ -33,23 +42,33 @@ FailedProjectCreation::FailedProjectCreation(const QString &databasePath, bool p
         folders << projectDir;
 }
 
-// A link is removed, not what it leads to.
+// A link is removed, not what it leads to. Before the first try everything at the names is the
+// creation's (it checked that none was there); after it, only a file left as it was. One whose
+// status could not be read stays listed, and is removed only once it reads as left.
 bool FailedProjectCreation::removeLeftovers()
 {
-    QHash<QString, QString> stillLeft;
+    QHash<QString, Stamp> stillLeft;
     for (const QString &file : qAsConst(files)) {
-        const QString now = stamp(file);
-        const bool ours = !tried || (leftFiles.contains(file) && leftFiles.value(file) == now);
-        if (!now.isEmpty() && ours && !QFile::remove(file))
+        const Stamp now = stamp(file);
+        if (isGone(now))
+            continue;
+        const Stamp left = leftFiles.value(file, QString());
+        const bool ours = !tried || (now && left == now);
+        if (ours && !QFile::remove(file) && !isGone(stamp(file)))
             stillLeft.insert(file, now);
+        else if (!ours && !isGone(left) && (!now || !left))
+            stillLeft.insert(file, left);
     }
     leftFiles = stillLeft;
     tried = true;
     leftFolders.clear();
     for (const QString &folder : qAsConst(folders)) {
-        const QDir dir(folder);
-        if (dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            && !QDir().rmdir(folder))
+        const FileStatus status = FileStatus::of(folder, false);
+        if (status.failed())
+            leftFolders << folder;
+        else if (status.isFolder()
+                 && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 && !QDir().rmdir(folder))
             leftFolders << folder;
     }
     return leftFiles.isEmpty() && leftFolders.isEmpty();

@@ -1,10 +1,11 @@
 #include "projectdata/ProjectFilesCheck.h"
 
+#include "common/FileStatus.h"
+#include "common/WholeFileReader.h"
 #include "projectdata/ProjectFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -15,14 +16,11 @@ QString text(const char *source)
     return QCoreApplication::translate("ProjectFilesCheck", source);
 }
 
-// The recording rows of a config.ini: the lines after its two headers and the station row.
-int recordingRows(const QString &path)
+// The recording rows of a config.ini read whole: the lines after its two headers and the station row.
+int recordingRows(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
     int lines = 0;
-    for (const QByteArray &line : file.readAll().split('\n'))
+    for (const QByteArray &line : bytes.split('\n'))
         lines += line.trimmed().isEmpty() ? 0 : 1;
     return qMax(0, lines - 3);
 }
@@ -54,11 +52,12 @@ QStringList mismatches(QSqlDatabase &db, const QString &dataDir)
     while (query.next()) {
         const QString folder = ProjectFolder::stationFolderPath(dataDir, query.value(0).toInt(), query.value(1).toDouble());
         unlisted.removeAll(folder);
-        const int rows = recordingRows(folder + QStringLiteral("/config.ini"));
-        if (!QDir(folder).exists())
+        const WholeFileReader config = WholeFileReader::read(folder + QStringLiteral("/config.ini"));
+        const int rows = config.ok() ? recordingRows(config.bytes()) : -1;
+        if (FileStatus::of(folder).missing())
             problems << text("%1：文件夹不存在").arg(folder);
         else if (rows < 0)
-            problems << text("%1：config.ini无法读取").arg(folder);
+            problems << text("%1：config.ini无法读取（%2）").arg(folder, config.whyNotRead());
         else if (rows != query.value(2).toInt())
             problems << text("%1：config.ini有%2行采样记录，工程数据库有%3条").arg(folder).arg(rows).arg(query.value(2).toInt());
     }

@@ -1,5 +1,6 @@
 #include "projectdata/ProjectIdentity.h"
 
+#include "common/FileStatus.h"
 #include "store/DatabaseFile.h"
 
 #include <QCoreApplication>
@@ -167,8 +168,13 @@ QString ProjectIdentity::differenceAt(const QString &path, Access *access) const
 {
     *access = Access::Read;
     const QString file = QFileInfo(path).fileName();
-    // Opening a connection would make the file.
-    if (!QFileInfo::exists(path))
+    // Opening a connection would make the file; one whose status could not be read may be there.
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed()) {
+        *access = Access::MediumError;
+        return qt_error_string(status.error());
+    }
+    if (status.missing())
         return text("那里没有工程文件%1。").arg(file);
     Probe probe(path);
     QSqlDatabase db = probe.database();

@@ -2,6 +2,7 @@
 
 #include "common/DiskSync.h"
 #include "common/FileStatus.h"
+#include "common/WholeFileReader.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
 #include "store/DatabaseFile.h"
@@ -205,6 +206,14 @@ bool hasCommitted(const QStringList &check, QSqlDatabase &db, bool *known, QStri
     return query.value(0).toDouble() == check.at(5).toDouble();
 }
 
+// Why the record could not be read whole: the system's error, or the bytes read against its length.
+QString unreadRecordText(const WholeFileReader &reader)
+{
+    if (reader.missing() || reader.systemError() != 0)
+        return text("无法读取%1：%2").arg(reader.path(), reader.whyNotRead());
+    return text("无法完整读取%1：%2").arg(reader.path(), reader.reason());
+}
+
 // A status read that failed ends the step, errno saying why.
 bool statusFailed(const FileStatus &status)
 {
@@ -373,12 +382,15 @@ bool ProjectJournal::noteFiles(const QStringList &paths)
     return note(newEntries);
 }
 
-bool ProjectJournal::noteSize(const QString &path)
+bool ProjectJournal::noteSize(const QString &path, QString *statusError)
 {
     // A size that cannot be read is no size: the undo of -1 would remove the file.
     const FileStatus status = FileStatus::of(path);
-    if (status.failed())
+    if (status.failed()) {
+        if (statusError)
+            *statusError = qt_error_string(status.error());
         return false;
+    }
     const qint64 size = status.missing() ? -1 : status.size();
     return note({{QStringLiteral("size"), QDir(projectDir).relativeFilePath(path), QString::number(size)}});
 }
@@ -576,27 +588,13 @@ bool ProjectJournal::undo(QString *error)
 
 ProjectJournal::Read ProjectJournal::readRecord(QStringList *commit, QString *error)
 {
-    QFile file(record.fileName());
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
+    // A record read in part says nothing of what it names: it cannot be settled.
+    const WholeFileReader reader = WholeFileReader::read(record.fileName());
+    if (!reader.ok()) {
+        fail(error, unreadRecordText(reader));
         return Read::Unreadable;
     }
-    // A record read in part says nothing of what it names: it cannot be settled. Its length is
-    // known only from a status read that worked (the toolkit's size is 0 when it failed).
-    const FileStatus status = FileStatus::ofOpen(file);
-    if (status.failed()) {
-        fail(error, text("无法读取%1").arg(status.failure(file.fileName())));
-        return Read::Unreadable;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        fail(error, text("无法读取%1：%2").arg(file.fileName(), file.errorString()));
-        return Read::Unreadable;
-    }
-    if (bytes.size() != status.size()) {
-        fail(error, text("无法完整读取%1：读到%2字节，文件有%3字节").arg(file.fileName()).arg(bytes.size()).arg(status.size()));
-        return Read::Unreadable;
-    }
+    const QByteArray &bytes = reader.bytes();
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast(); // the text after the last line end: empty, or a line cut off
     for (QByteArray &line : lines) {

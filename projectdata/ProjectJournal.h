@@ -44,8 +44,9 @@ public:
     // Each note is on the disk when it returns true; the caller makes the change only then.
     bool noteFolder(const QString &path);
     bool noteFiles(const QStringList &paths);
-    // A file about to be appended to: its size now (an absent file is removed by the undo).
-    bool noteSize(const QString &path);
+    // A file about to be appended to: its size now (an absent file is removed by the undo). False,
+    // statusError the system's error, when its size could not be read.
+    bool noteSize(const QString &path, QString *statusError = nullptr);
     bool noteMoves(const QList<QPair<QString, QString>> &moves);
     bool noteRewrite(const QString &path, const QByteArray &before);
     // Waits until every noted file and folder is on the disk; called before the database commits.

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/FileStatus.h"
+#include "common/WholeFileReader.h"
 #include "projectdata/DiskSpace.h"
 
 #include <QCoreApplication>
@@ -56,21 +57,19 @@ struct LockInfo
 
 enum class LockRead { Whole, Incomplete, Unreadable };
 
-// A lock file is read whole or not at all: a read that fails says nothing of who holds it.
+// A lock file is read whole or not at all: a read that fails, or ends early, says nothing of who
+// holds it.
 LockRead readLockFile(const QString &path, LockInfo *info, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const WholeFileReader file = WholeFileReader::read(path, lockFileLimit);
+    if (file.status() == WholeFileReader::Status::TooLarge)
+        return LockRead::Incomplete;
+    if (!file.ok()) {
+        *error = file.whyNotRead();
         return LockRead::Unreadable;
     }
-    const QByteArray bytes = file.read(lockFileLimit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return LockRead::Unreadable;
-    }
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (bytes.size() > lockFileLimit || lines.size() < 6)
+    const QList<QByteArray> lines = file.bytes().split('\n');
+    if (lines.size() < 6)
         return LockRead::Incomplete;
     bool ok = false;
     info->pid = lines.at(0).toLongLong(&ok);
@@ -312,6 +311,20 @@ QSet<QString> &leftGuards()
     return *left;
 }
 
+// A guard file this process left is still the one it left while it reads empty, whole: another
+// program may have taken it over since (the toolkit takes an empty guard for stale), and a read
+// that failed or ended early tells nothing. One found gone or another's is no longer this process's.
+bool isLeftEmpty(const QString &guardPath)
+{
+    if (!leftGuards().contains(guardPath))
+        return false;
+    const WholeFileReader guard = WholeFileReader::read(guardPath, lockFileLimit);
+    const bool empty = guard.ok() && guard.bytes().isEmpty();
+    if (guard.missing() || (guard.ok() && !empty))
+        leftGuards().remove(guardPath);
+    return empty;
+}
+
 // The guard is held only while one opening decides: a guard file that names this process, or that
 // this process left empty, is one whose removal the medium refused. It goes (when no program holds
 // it) before the guard is taken, or it would keep every opening of the project waiting until the
@@ -321,8 +334,8 @@ bool takeGuard(QLockFile &guard, const QString &guardPath)
     if (guard.tryLock(0))
         return true;
     if (guard.error() == QLockFile::LockFailedError) {
-        if (leftGuards().remove(guardPath) || isOwnLockFile(guardPath))
-            guard.removeStaleLockFile();
+        if ((isLeftEmpty(guardPath) || isOwnLockFile(guardPath)) && guard.removeStaleLockFile())
+            leftGuards().remove(guardPath);
         if (guard.tryLock(takeOverWaitMs))
             return true;
     }

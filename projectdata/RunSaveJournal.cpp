@@ -1,8 +1,8 @@
 #include "projectdata/RunSaveJournal.h"
 
+#include "common/FileStatus.h"
 #include "projectdata/ProjectFolder.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 
 RunSaveJournal::RunSaveJournal(const QString &projectDir)
@@ -22,19 +22,27 @@ bool RunSaveJournal::begin(QSqlDatabase &db, const QStringList &stationFolders, 
     return journal.begin(db, ProjectJournal::Commit::rowsAfter(table, query.value(0).toInt()), stationFolders, error);
 }
 
-bool RunSaveJournal::makeDir(const QString &path)
+// A folder whose status could not be read may be there: noted as made, the undo would remove it.
+bool RunSaveJournal::makeDir(const QString &path, QString *statusError)
 {
-    if (QFileInfo(path).isDir())
+    const FileStatus status = FileStatus::of(path);
+    if (status.isFolder())
         return true;
+    if (status.failed()) {
+        *statusError = qt_error_string(status.error());
+        return false;
+    }
     return journal.noteFolder(path) && makeDirIfMissing(path);
 }
 
-bool RunSaveJournal::noteAppended(const QString &path)
+bool RunSaveJournal::noteAppended(const QString &path, QString *statusError)
 {
     if (appendedFiles.contains(path))
         return true;
+    if (!journal.noteSize(path, statusError))
+        return false;
     appendedFiles.append(path);
-    return journal.noteSize(path);
+    return true;
 }
 
 bool RunSaveJournal::noteCreated(const QStringList &paths)

@@ -19,10 +19,12 @@ public:
     // Before the first change into the station folders; the recordings stored so far tell a later
     // opening whether the save committed.
     bool begin(QSqlDatabase &db, const QStringList &stationFolders, QString *error);
-    // True when the folder is there or was made now (its parent existing).
-    bool makeDir(const QString &path);
+    // True when the folder is there or was made now (its parent existing). False as well, with
+    // statusError the system's error, when whether it is there could not be read.
+    bool makeDir(const QString &path, QString *statusError);
     // Notes the file's size before the save (once per file); an absent file is removed by the undo.
-    bool noteAppended(const QString &path);
+    // False, with statusError the system's error, when its size could not be read.
+    bool noteAppended(const QString &path, QString *statusError);
     // Notes files about to be made (empty paths are skipped).
     bool noteCreated(const QStringList &paths);
     // Waits until every file and folder the save touched is on the disk.

@@ -1,8 +1,12 @@
 #include "projectdata/StationConfigFile.h"
 
+#include "common/WholeFileReader.h"
 #include "projectdata/ConfigIniCodec.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -17,17 +21,20 @@ bool failed(const QFile &file, QString *error)
     return false;
 }
 
-// The file's lines without their ends; false when it cannot be read whole.
-bool readLines(const QString &path, QStringList &lines, QString *error = nullptr)
+// The file read whole, and its lines without their ends when it was.
+WholeFileReader readLines(const QString &path, QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file, error);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(file, error);
-    lines = StationConfigFile::lines(ConfigIniCodec::decode(bytes).text);
-    return true;
+    const WholeFileReader reader = WholeFileReader::read(path);
+    if (reader.ok())
+        lines = StationConfigFile::lines(ConfigIniCodec::decode(reader.bytes()).text);
+    return reader;
+}
+
+bool failedRead(const WholeFileReader &reader, QString *error)
+{
+    if (error)
+        *error = reader.reason();
+    return false;
 }
 
 bool carriesNumber(const QStringList &cells, int number)
@@ -57,9 +64,22 @@ QStringList recordingCells(const QStringList &lines, int number)
     return line < 0 ? QStringList() : StationConfigRow::tokens(lines.at(line));
 }
 
-bool writeAll(QFile &file, const QByteArray &bytes)
+// The bytes written at offset through the file's descriptor, every write checked: the toolkit's
+// seek takes a file whose status read fails for one it cannot seek in. False with errno set.
+bool writeAt(const QFile &file, const QByteArray &bytes, qint64 offset)
 {
-    return file.write(bytes) == bytes.size() && file.flush();
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::pwrite(file.handle(), bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            errno = written < 0 ? errno : EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 QString leadingLines(const StationConfigRow::StationFields &station, const SampleInfo &recording)
@@ -91,10 +111,12 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return failed(file, error);
-    const QByteArray existing = file.readAll();
-    // A read that failed says nothing of the rows there: nothing is written after it.
-    if (file.error() != QFileDevice::NoError)
-        return failed(file, error);
+    // A read that failed or ended early says nothing of the rows there: nothing is written after
+    // it. The row goes at the length the read found whole.
+    const WholeFileReader reader = WholeFileReader::readOpen(file);
+    if (!reader.ok())
+        return failedRead(reader, error);
+    const QByteArray &existing = reader.bytes();
     const ConfigIniCodec::Text decoded = ConfigIniCodec::decode(existing);
     const QStringList lines = StationConfigFile::lines(decoded.text);
     // Without its leading lines the new row would stand in the station row's place.
@@ -106,7 +128,11 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
     else if (!existing.endsWith('\n'))
         text = QString::fromLatin1(lineEnd);
     text += StationConfigRow::recordingRow(number, recording) + QString::fromLatin1(lineEnd);
-    return (file.seek(file.size()) && writeAll(file, ConfigIniCodec::encode(text, decoded.gbk))) || failed(file, error);
+    if (writeAt(file, ConfigIniCodec::encode(text, decoded.gbk), existing.size()))
+        return true;
+    if (error)
+        *error = qt_error_string(errno);
+    return false;
 }
 
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingRowCells)
@@ -122,7 +148,7 @@ bool readRows(const QString &path, const QList<int> &numbers, QStringList &stati
               QList<QStringList> &recordingRowCells)
 {
     QStringList lines;
-    if (!readLines(path, lines))
+    if (!readLines(path, lines).ok())
         return false;
     stationCells = lines.size() > stationLine ? StationConfigRow::tokens(lines.at(stationLine)) : QStringList();
     recordingRowCells.clear();
@@ -134,8 +160,11 @@ bool readRows(const QString &path, const QList<int> &numbers, QStringList &stati
 bool recordingRows(const QString &path, QList<QStringList> &rows, QString *error)
 {
     QStringList lines;
-    if (!readLines(path, lines, error))
-        return false;
+    const WholeFileReader reader = readLines(path, lines);
+    if (reader.missing())
+        return true;
+    if (!reader.ok())
+        return failedRead(reader, error);
     for (int i = firstRecordingLine; i < lines.size(); ++i) {
         const QStringList cells = StationConfigRow::tokens(lines.at(i));
         if (!cells.isEmpty())

@@ -17,8 +17,9 @@ QStringList lines(const QString &text);
 // Appends the recording's row as row number `number`, writing the three leading lines first when
 // the file is new or empty. Rows already there stay as they are, whatever their numbers; false,
 // and nothing written, when the file cannot be opened or a row of it carries the number already
-// (the new row could not be told from it); false as well, nothing written, when reading fails, and
-// when writing fails. error: the system's error of a read or write that failed.
+// (the new row could not be told from it); false as well, nothing written, when it cannot be read
+// whole (WholeFileReader), and when writing fails. The row goes at the length read. error: the
+// system's error of a read or write that failed, or the bytes read against the file's length.
 bool append(const QString &path, const StationConfigRow::StationFields &station, const SampleInfo &recording,
             int number, QString *error = nullptr);
 
@@ -31,8 +32,8 @@ bool read(const QString &path, int number, QStringList &stationCells, QStringLis
 bool readRows(const QString &path, const QList<int> &numbers, QStringList &stationCells,
               QList<QStringList> &recordingCells);
 
-// The cells of every recording row, in file order (blank lines left out). False when the file
-// cannot be read whole, error saying why.
+// The cells of every recording row, in file order (blank lines left out); none in a file that is
+// not there. False when the file cannot be read whole, error saying why.
 bool recordingRows(const QString &path, QList<QStringList> &rows, QString *error = nullptr);
 
 } // namespace StationConfigFile

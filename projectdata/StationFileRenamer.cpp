@@ -1,6 +1,7 @@
 #include "projectdata/StationFileRenamer.h"
 
 #include "common/FileStatus.h"
+#include "common/WholeFileReader.h"
 #include "projectdata/ConfigIniCodec.h"
 #include "projectdata/FlushQueue.h"
 #include "projectdata/ProjectFolder.h"
@@ -131,19 +132,11 @@ bool StationFileRenamer::planMove(const QString &from, const QString &to)
 
 bool StationFileRenamer::planConfig(const QString &path, const QString &finalPath, int line, double station)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(mediumErrorText(path, file.errorString()));
-    // A file read in part is not judged by its text; its length is known only from a status read
-    // that worked.
-    const FileStatus status = FileStatus::ofOpen(file);
-    if (status.failed())
-        return refuse(mediumErrorText(path, qt_error_string(status.error())));
-    Rewrite rewrite{finalPath, file.readAll(), QByteArray()};
-    if (file.error() != QFileDevice::NoError)
-        return refuse(mediumErrorText(path, file.errorString()));
-    if (rewrite.before.size() != status.size())
-        return refuse(mediumErrorText(path, QObject::tr("读到%1字节，文件有%2字节").arg(rewrite.before.size()).arg(status.size())));
+    // A file read in part is not judged by its text.
+    const WholeFileReader reader = WholeFileReader::read(path);
+    if (!reader.ok())
+        return refuse(mediumErrorText(path, reader.whyNotRead()));
+    Rewrite rewrite{finalPath, reader.bytes(), QByteArray()};
     if (!rewriteConfigText(rewrite.before, line, station, &rewrite.after))
         return refuse(QObject::tr("%1 格式不正确").arg(path));
     rewrites.append(rewrite);

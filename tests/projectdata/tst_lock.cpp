@@ -100,6 +100,8 @@ private slots:
     void failedOpeningLeavesNoLockOfItsOwn();
     void ownLockOfACopiedProject();
     void abandonedLockTakenOverByOneOfTwo();
+    void guardLeftEmpty_data();
+    void guardLeftEmpty();
 };
 
 void TestLock::secondProgramRefused_data()
@@ -430,6 +432,41 @@ void TestLock::abandonedLockTakenOverByOneOfTwo()
     takers[1 - winner]->child.closeWriteChannel();
     QVERIFY(takers[1 - winner]->child.waitForFinished(60000));
     QVERIFY(TestFiles::read(lock).startsWith(QByteArray::number(takers[winner]->child.processId()) + "\n"));
+}
+
+void TestLock::guardLeftEmpty_data()
+{
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("still empty") << false;
+    QTest::newRow("another program's since, its reads ending at once") << true;
+}
+
+// An opening whose guard file the medium let this program make but neither write nor remove
+// leaves it empty. The next opening removes it while it reads empty, whole; one that another
+// program has written since is never removed, also when its reads end at once (it would read as
+// empty): the opening waits for it and is refused, the guard as that program wrote it.
+void TestLock::guardLeftEmpty()
+{
+    QFETCH(bool, takenOver);
+    RunFixture f;
+    f.tree->closeProject();
+    const QString guard = ProjectLock::pathFor(f.projectDir() + "/proj.HMT") + ".rmlock";
+    QVERIFY(f.reopen([&]() { IoFaults::arm(guard, 1, IoFaults::Mode::Persist, "write,remove"); }));
+    IoFaults::disarm();
+    f.tree->closeProject();
+    QCOMPARE(TestFiles::read(guard), QByteArray());
+
+    const QByteArray other = lockFile(4242, "field-laptop-2", otherMachine, otherBoot);
+    if (takenOver) {
+        QVERIFY(TestFiles::write(guard, other));
+        IoFaults::arm(guard, 1, IoFaults::Mode::Persist, "read", IoFaults::endOfFile);
+    }
+    const bool opened = f.reopen();
+    IoFaults::disarm();
+    QCOMPARE(opened, !takenOver);
+    QCOMPARE(TestFiles::read(guard), takenOver ? other : QByteArray("missing"));
+    if (takenOver)
+        QVERIFY2(f.prompt.last().text.contains("另一个程序正在打开这个工程"), qPrintable(f.prompt.last().text));
 }
 
 QTEST_MAIN(TestLock)

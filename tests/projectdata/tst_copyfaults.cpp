@@ -1,0 +1,166 @@
+// A save whose medium fails the status reads or the reads behind the files it copies and appends
+// to, from one on: it is never told done with a copy that is not its temporary file byte for byte,
+// nor with a config.ini read short; refused, it keeps the run and changes nothing in the database
+// (nor in config.ini), and once the medium answers the same save stores the group whole.
+#include "IoFaults.h"
+#include "RunFixture.h"
+#include "TestFiles.h"
+
+#include "projectdata/ProjectJournal.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString tables = "SELECT * FROM Data_Line; SELECT * FROM Data_Station; SELECT * FROM Data_SampleData;"
+                       " SELECT ID, Data_SampleDataID, SampleChannel FROM Data_ProcessData;";
+
+bool save(RunFixture &f, QString *reason)
+{
+    StationSampleInfo record = f.station();
+    return f.tree->saveStationTempSampleData(record, StationNumAutoConfig{}, 0, reason);
+}
+
+// The bytes of the channel files under folder, sorted.
+QByteArrayList channelBytes(const QString &folder)
+{
+    QByteArrayList files;
+    QDirIterator it(folder, {"*.ats"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << TestFiles::read(it.next());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Why the project is not the run stored whole, or empty: the database and the folders agree, and
+// the channel files are the temporary ones byte for byte.
+QString notStoredWhole(const RunFixture &f, const QByteArrayList &temp)
+{
+    if (!f.tree->getTempSamples().isEmpty())
+        return "the run still waits to be saved";
+    if (channelBytes(f.dataDir()) != temp)
+        return "the copies are not the temporary files: " + f.listing(f.dataDir()).join(", ");
+    return f.folderMismatch();
+}
+
+// Told as an error of the medium, naming a file that failed and the system's error (or the bytes
+// read short), never as damage.
+bool toldAsMediumError(const QString &told)
+{
+    bool named = false;
+    for (const QString &failed : IoFaults::failed())
+        named = named || told.contains(failed.section(' ', 1));
+    return named && !told.contains(QString::fromUtf8("损坏"))
+           && (told.contains(qt_error_string(EIO)) || told.contains(QString::fromUtf8("读到")));
+}
+
+} // namespace
+
+class TestCopyFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copiesOfAGroup_data();
+    void copiesOfAGroup();
+    void appendToConfigIni_data();
+    void appendToConfigIni();
+};
+
+void TestCopyFaults::copiesOfAGroup_data()
+{
+    QTest::addColumn<bool>("inProject"); // or the temporary folder
+    QTest::newRow("status reads under TempFile") << false;
+    QTest::newRow("status reads of the copies in the project") << true;
+}
+
+// A group of two channels waits in TempFile; the status reads under TempFile, or under the
+// project's data folder, fail from the n-th on.
+void TestCopyFaults::copiesOfAGroup()
+{
+    QFETCH(bool, inProject);
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+        const QString database = f.sql(tables);
+        const QStringList temp = f.listing(f.tempDir());
+        const QByteArrayList tempBytes = channelBytes(f.tempDir());
+        QCOMPARE(tempBytes.size(), 2);
+
+        IoFaults::arm(inProject ? f.dataDir() : f.tempDir(), failAt, IoFaults::Mode::Persist, "stat");
+        QString reason;
+        const bool saved = save(f, &reason);
+        const int counted = IoFaults::disarm();
+        const QByteArray where = QString("status read %1 of %2 (%3): %4")
+                                     .arg(failAt)
+                                     .arg(counted)
+                                     .arg(IoFaults::failed().value(0), reason)
+                                     .toUtf8();
+        if (!saved) {
+            ++refused;
+            QVERIFY2(toldAsMediumError(reason), where.constData());
+            QCOMPARE(f.tree->getTempSamples().size(), 1);
+            QVERIFY2(f.listing(f.tempDir()) == temp, where.constData());
+            QVERIFY2(f.sql(tables) == database, where.constData());
+            QVERIFY2(save(f, &reason), (where + " / again: " + reason.toUtf8()).constData());
+        }
+        const QString whole = notStoredWhole(f, tempBytes);
+        QVERIFY2(whole.isEmpty(), (where + " / " + whole.toUtf8()).constData());
+        if (counted < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+void TestCopyFaults::appendToConfigIni_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("error");
+    QTest::newRow("status reads fail") << "stat" << EIO;
+    QTest::newRow("reads end at once") << "read" << IoFaults::endOfFile;
+    QTest::newRow("reads fail") << "read" << EIO;
+}
+
+// Station 100 holds one recording; a second waits to be saved while the medium fails the status
+// reads or the reads of its config.ini from the n-th on, or answers those reads with nothing.
+void TestCopyFaults::appendToConfigIni()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, error);
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        RunFixture f;
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
+        QString reason;
+        QVERIFY2(save(f, &reason), qPrintable(reason));
+        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 2));
+        const QString config = f.dataDir() + "/Line 5/Station 100/config.ini";
+        const QByteArray before = TestFiles::read(config);
+        const QString database = f.sql(tables);
+
+        IoFaults::arm(config, failAt, IoFaults::Mode::Persist, qPrintable(operation), error);
+        const bool saved = save(f, &reason);
+        const int counted = IoFaults::disarm();
+        const QByteArray where = QString("%1 %2 of %3: %4").arg(operation).arg(failAt).arg(counted).arg(reason).toUtf8();
+        if (!saved) {
+            ++refused;
+            QVERIFY2(toldAsMediumError(reason) && reason.contains(config), where.constData());
+            // A status read failing after the row was written fails the wait for the disk; its undo
+            // then waits in the kept record for the medium (the next save settles it).
+            const bool undoWaits = operation == "stat" && QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
+            QVERIFY2(TestFiles::read(config) == before || undoWaits, where.constData());
+            QVERIFY2(f.sql(tables) == database, where.constData());
+            QCOMPARE(f.tree->getTempSamples().size(), 1);
+            QVERIFY2(save(f, &reason), (where + " / again: " + reason.toUtf8()).constData());
+        }
+        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
+        QVERIFY2(TestFiles::read(config).startsWith(before), where.constData());
+        if (counted < failAt)
+            break;
+    }
+    QVERIFY(refused > 0);
+}
+
+QTEST_MAIN(TestCopyFaults)
+#include "tst_copyfaults.moc"
