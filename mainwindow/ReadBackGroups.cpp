@@ -114,7 +114,7 @@ QList<StoredRecording> ReadBackGroups::keptRecordings() const
     QList<StoredRecording> kept;
     for (const Group &group : groups) {
         if (group.kept())
-            kept.append({group.info, true, {}, group.digest});
+            kept.append({group.info, true, {}, group.digest, {}});
     }
     return kept;
 }

@@ -30,8 +30,9 @@ StoredRecordingReader DataModel_Index::storedRecordingReader()
             for (int k = 0; recordings && k < recordings->count(); ++k) {
                 const Data_SampleData *recording = recordings->at(k).object;
                 if (recording && recording->hasSampleFolder())
-                    reader.add(stationFolder(line->getLineName(), station->getStationNum()),
-                               recording->getSampleDataNum(), recording->getSampleStartTime());
+                    reader.add(stationFolder(line->getLineName(), station->getStationNum()), line->getLineName(),
+                               station->getStationNum(), recording->getSampleDataNum(),
+                               recording->getSampleStartTime());
             }
         }
     }

@@ -145,11 +145,14 @@ bool read(const QString &path, int number, QStringList &stationCells, QStringLis
 }
 
 bool readRows(const QString &path, const QList<int> &numbers, QStringList &stationCells,
-              QList<QStringList> &recordingRowCells)
+              QList<QStringList> &recordingRowCells, QString *error)
 {
     QStringList lines;
-    if (!readLines(path, lines).ok())
+    const WholeFileReader reader = readLines(path, lines);
+    if (reader.missing())
         return false;
+    if (!reader.ok())
+        return failedRead(reader, error);
     stationCells = lines.size() > stationLine ? StationConfigRow::tokens(lines.at(stationLine)) : QStringList();
     recordingRowCells.clear();
     for (int number : numbers)

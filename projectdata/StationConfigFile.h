@@ -28,9 +28,10 @@ bool append(const QString &path, const StationConfigRow::StationFields &station,
 // False when the file cannot be read whole.
 bool read(const QString &path, int number, QStringList &stationCells, QStringList &recordingCells);
 // The same for each of the numbers, from one reading of the file: recordingCells gets one list per
-// number, in their order.
+// number, in their order. error: why a file that is there could not be read whole (empty for a
+// file that is not there).
 bool readRows(const QString &path, const QList<int> &numbers, QStringList &stationCells,
-              QList<QStringList> &recordingCells);
+              QList<QStringList> &recordingCells, QString *error = nullptr);
 
 // The cells of every recording row, in file order (blank lines left out); none in a file that is
 // not there. False when the file cannot be read whole, error saying why.

@@ -35,6 +35,10 @@ QString key(const SampleInfo &recording, const QString &start)
 void StoredRecordingIndex::add(const StoredRecording &recording)
 {
     const SampleInfo &info = recording.info;
+    if (!recording.unreadable.isEmpty()) {
+        unreadableStations.append({Match::Doubtful, info.LineNum, info.StationNum, recording.unreadable});
+        return;
+    }
     QHash<QString, QList<int>> &byStart = recording.exactStart ? bySecond : byLocalTime;
     const QString start = recording.exactStart ? QString::number(info.SampleStartTime) : localStart(info.SampleStartTime);
     byStart[key(info, start)].append(entries.size());
@@ -62,7 +66,7 @@ QList<int> StoredRecordingIndex::alike(const SampleInfo &group) const
 
 bool StoredRecordingIndex::holdsAlike(const SampleInfo &group) const
 {
-    return !alike(group).isEmpty();
+    return !alike(group).isEmpty() || !unreadableStations.isEmpty();
 }
 
 // Read once; a recording without channel files cannot be compared.
@@ -93,5 +97,5 @@ StoredRecordingIndex::Found StoredRecordingIndex::find(const SampleInfo &group, 
         if (entry.digest.isEmpty() && found.match == Match::None)
             found = {Match::Doubtful, entry.line, entry.station, entry.unreadable};
     }
-    return found;
+    return found.match == Match::None && !unreadableStations.isEmpty() ? unreadableStations.first() : found;
 }

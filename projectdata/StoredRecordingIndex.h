@@ -12,7 +12,8 @@
 // start second is that second's; one known only by the local time its file shows (saved by an
 // earlier version) is every start shown as that local time. A group is one of them only when its
 // samples are that recording's: the files of the recordings alike are read (their first bytes
-// only) the first time a group is like them, and their digests kept while the lookup lives.
+// only) the first time a group is like them, and their digests kept while the lookup lives. While a
+// station's recordings could not be read at all, a group held nowhere else may be one of them.
 class StoredRecordingIndex
 {
 public:
@@ -34,8 +35,8 @@ public:
 
     void add(const StoredRecording &recording);
     void add(const QList<StoredRecording> &recordings);
-    // A recording of the same instrument, rate, length and start is held: the group is compared
-    // by its samples.
+    // A recording of the same instrument, rate, length and start is held, or may be (a station
+    // could not be read): the group is compared by its samples.
     bool holdsAlike(const SampleInfo &group) const;
     // The held recording the group is, by the digest of the group's samples.
     Found find(const SampleInfo &group, const RecordingDigest &samples);
@@ -56,6 +57,7 @@ private:
     QHash<QString, QList<int>> bySecond;
     QHash<QString, QList<int>> byLocalTime;
     QList<Entry> entries;
+    QList<Found> unreadableStations;
 };
 
 #endif // STOREDRECORDINGINDEX_H

@@ -3,9 +3,20 @@
 #include "projectdata/Data_SampleData.h"
 #include "projectdata/StationConfigFile.h"
 
-void StoredRecordingReader::add(const QString &stationFolder, int number, int exactStart)
+#include <QDir>
+
+void StoredRecordingReader::add(const QString &stationFolder, int line, double station, int number, int exactStart)
 {
-    sources.append({stationFolder, number, exactStart});
+    sources.append({stationFolder, line, station, number, exactStart});
+}
+
+StoredRecording StoredRecordingReader::unreadableStation(const Source &source, const QString &error)
+{
+    StoredRecording station;
+    station.info.LineNum = source.line;
+    station.info.StationNum = source.station;
+    station.unreadable = QDir::toNativeSeparators(source.folder + QStringLiteral("/config.ini")) + QStringLiteral("：") + error;
+    return station;
 }
 
 QList<StoredRecording> StoredRecordingReader::read() const
@@ -18,8 +29,12 @@ QList<StoredRecording> StoredRecordingReader::read() const
             numbers << sources.at(end).number;
         QStringList stationCells;
         QList<QStringList> rows;
-        if (!StationConfigFile::readRows(folder + QStringLiteral("/config.ini"), numbers, stationCells, rows))
+        QString error;
+        if (!StationConfigFile::readRows(folder + QStringLiteral("/config.ini"), numbers, stationCells, rows, &error)) {
+            if (!error.isEmpty())
+                found << unreadableStation(sources.at(first), error);
             continue;
+        }
         for (int i = 0; i < rows.size(); ++i) {
             if (rows.at(i).isEmpty())
                 continue;

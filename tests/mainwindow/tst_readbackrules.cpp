@@ -80,7 +80,7 @@ StoredRecordingIndex storedRecordings(const QList<Sampling> &samplings, const QS
     const QList<SampleInfo> infos = recordings(samplings);
     for (int i = 0; i < infos.size(); ++i) {
         const Sampling &sampling = samplings.at(i);
-        StoredRecording stored{infos.at(i), sampling.exactStart, {}, {}};
+        StoredRecording stored{infos.at(i), sampling.exactStart, {}, {}, {}};
         for (int channel = 0; channel < 5; ++channel) {
             if (!(sampling.channels & (1u << channel)))
                 continue;
