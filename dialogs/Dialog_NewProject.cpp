@@ -3,6 +3,7 @@
 #include "ui_Dialog_NewProject.h"
 
 #include "common/Clock.h"
+#include "common/FileStatus.h"
 #include "dialogs/DialogCloseGuard.h"
 #include "dialogs/DialogEnterKey.h"
 #include "shell/OperatorPrompt.h"
@@ -80,10 +81,15 @@ QString Dialog_NewProject::checkFieldsAndCreateFolders()
     if (!makeFolder(directory))
         return tr("工程目录无法建立！");
     const QString projectFolder = directory + "/" + ui->lineEdit_ProjectName->text();
-    const QString existing = projectIn(projectFolder);
+    QString unreadable;
+    QString existing = entryInTheWay(projectFolder, ui->lineEdit_ProjectName->text(), &unreadable);
+    if (!unreadable.isEmpty())
+        return tr("%1此刻无法读取，新建工程没有进行：可能是介质没有正常应答，请等它恢复正常后再试！").arg(unreadable);
+    if (existing.isEmpty())
+        existing = projectIn(projectFolder);
     if (!existing.isEmpty())
         return tr("%1已有工程，新建工程不会覆盖它，请另选工程名或工程目录！").arg(QDir::toNativeSeparators(existing));
-    projectFolderMade = !QFileInfo::exists(projectFolder);
+    projectFolderMade = FileStatus::of(projectFolder).missing();
     if (!makeFolder(projectFolder))
         return tr("工程名的目录无法建立！");
     if (makeFolder(projectFolder + "/data"))
@@ -120,6 +126,26 @@ QString Dialog_NewProject::checkFields() const
 // What shows that the folder already belongs to a project, whatever its database is called (a
 // dated copy, a name in other letters from a medium that ignores case): its database, its
 // "projectConfig.ini" or its "data" folder. Empty when it holds none of them.
+// What a status read finds at the names the new project takes: a listing of the folder says
+// nothing when it fails, a status read that fails says so. The first one there, or, with
+// unreadable naming it and the system's error, none when one could not be read.
+QString Dialog_NewProject::entryInTheWay(const QString &projectFolder, const QString &name, QString *unreadable)
+{
+    const QStringList paths{projectFolder, projectFolder + "/" + name + ".HMT", projectFolder + "/projectConfig.ini",
+                            projectFolder + "/data"};
+    QString there;
+    for (const QString &path : paths) {
+        const FileStatus status = FileStatus::of(path, false);
+        if (status.failed()) {
+            *unreadable = status.failure(QDir::toNativeSeparators(path));
+            return QString();
+        }
+        if (there.isEmpty() && path != projectFolder && !status.missing())
+            there = path;
+    }
+    return there;
+}
+
 QString Dialog_NewProject::projectIn(const QString &folder)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System

@@ -40,6 +40,7 @@ private:
     QString checkFieldsAndCreateFolders();
     QString checkFields() const;
     static QString projectIn(const QString &folder);
+    static QString entryInTheWay(const QString &projectFolder, const QString &name, QString *unreadable);
     bool makeFolder(const QString &path) const;
 
     Ui::Dialog_NewProject *ui;

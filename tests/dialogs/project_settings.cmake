@@ -1,1 +1,2 @@
-amt_add_test(dialogs_project_settings SOURCES tst_project_settings.cpp LIBS dialogs)
+amt_add_test(dialogs_project_settings SOURCES tst_project_settings.cpp LIBS dialogs iofaults)
+set_target_properties(dialogs_project_settings PROPERTIES ENABLE_EXPORTS ON)

@@ -3,6 +3,7 @@
 #include "dialogs/Dialog_InputsSetting.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "dialogs/Dialog_OthersSetting.h"
+#include "IoFaults.h"
 #include "ScriptedPrompt.h"
 #include "WhenShown.h"
 
@@ -56,6 +57,8 @@ private slots:
     void newProjectRefusals();
     void newProjectRefusesAFolderHoldingAProject_data();
     void newProjectRefusesAFolderHoldingAProject();
+    void newProjectWhereTheMediumFails_data();
+    void newProjectWhereTheMediumFails();
     void newProjectShowPreparesFields();
     void newProjectClosesOnlyThroughItsButtons();
     void newProjectFolderChooser();
@@ -236,6 +239,47 @@ void TestProjectSettings::newProjectRefusesAFolderHoldingAProject()
     QCOMPARE(created.at(0).at(0).toString(), here.path() + "/again/P2/P2.HMT");
     QCOMPARE(dialog.getProjectConfig().ProjectAddress, QString("site"));
     QCOMPARE(dialog.getProjectConfig().OperatorName, QString("op"));
+}
+
+void TestProjectSettings::newProjectWhereTheMediumFails_data()
+{
+    QTest::addColumn<QString>("operation"); // failing under the folder P1, which holds P1.HMT
+    QTest::addColumn<QString>("failing");   // the entry failing, under P1
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the folder cannot be listed") << "open" << "" << "P1.HMT";
+    QTest::newRow("the header's status read fails") << "stat" << "projectConfig.ini" << "projectConfig.ini";
+}
+
+// A folder the medium fails to list, or a name whose status read fails, is not taken for a free
+// place: the database there is found by its own status read, a status read that failed is told
+// with the system's error; nothing is made and the typed fields stay.
+void TestProjectSettings::newProjectWhereTheMediumFails()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, failing);
+    QFETCH(QString, told);
+    QTemporaryDir here;
+    const QString folder = here.path() + "/P1";
+    QVERIFY(QDir().mkpath(folder));
+    touch(folder + "/P1.HMT");
+    Dialog_NewProject dialog;
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(here.path());
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText("P1");
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText("site");
+    dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText("op");
+    QSignalSpy created(&dialog, &Dialog_NewProject::sigalNewProject);
+    dialog.show();
+
+    IoFaults::arm(failing.isEmpty() ? folder : folder + "/" + failing, 1, IoFaults::Mode::Persist, qPrintable(operation));
+    dialog.NewProject();
+    IoFaults::disarm();
+    QCOMPARE(created.count(), 0);
+    QVERIFY(dialog.isVisible());
+    const QString text = prompt->last().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(folder + "/" + told)), qPrintable(text));
+    QCOMPARE(text.contains(qt_error_string(EIO)), operation == "stat");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"P1.HMT"});
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->text(), QString("P1"));
 }
 
 void TestProjectSettings::newProjectShowPreparesFields()

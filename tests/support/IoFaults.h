@@ -24,9 +24,10 @@ constexpr int endOfFile = 0;
 // Counts from 1 the operations under folder (an absolute path; or on that one file) from now on.
 // operation names the kinds counted, comma-separated: "write", "flush", "rename", "remove",
 // "truncate", "mkdir", and four that only change nothing and are counted only when named: "read"
-// (a read of an open file), "open" (an opening of a file or folder), "lock" (a file lock taken,
-// released or asked about, flock or fcntl) and "stat" (a status read: stat, lstat, fstat,
-// fstatat, statx, with their 64-bit names). None given: every kind that changes the disk.
+// (a read of an open file), "open" (an opening of a file or folder, a folder's listing too),
+// "lock" (a file lock taken, released or asked about, flock or fcntl) and "stat" (a status read:
+// stat, lstat, fstat, fstatat, statx, with their 64-bit names). None given: every kind that
+// changes the disk.
 // Replaces every earlier arming.
 void arm(const QString &folder, int failAt, Mode mode = Mode::Once, const char *operation = nullptr,
          int error = EIO);

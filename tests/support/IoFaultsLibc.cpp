@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 struct iovec;
+struct __dirstream;
 struct stat;
 struct stat64;
 struct statx;
@@ -159,6 +160,13 @@ int openat(int dirfd, const char *path, int flags, ...)
 
 int open64(const char *path, int flags, ...) __attribute__((alias("open")));
 int openat64(int dirfd, const char *path, int flags, ...) __attribute__((alias("openat")));
+
+// The C library opens a folder for its listing without going through open().
+__dirstream *opendir(const char *path)
+{
+    static const auto next = real<__dirstream *(*)(const char *)>("opendir");
+    return failsOnPath("open", atCurrentFolder, path) ? nullptr : next(path);
+}
 
 int flock(int fd, int operation) noexcept
 {
