@@ -25,6 +25,21 @@ namespace {
 
 const char settingsFailure[] = "设置无法保存到文件";
 
+// Rows of a medium that fails the reading of one file from an operation on, and stays failing;
+// with a link, one that fails the status reads of a link to the file.
+void addNotReadRows(bool withLink = false)
+{
+    QTest::addColumn<QByteArray>("kind"); // of the operations counted
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("linked"); // the faults on a link to the file elsewhere
+    QTest::newRow("status reads fail") << QByteArray("stat") << EIO << false;
+    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile << false;
+    QTest::newRow("reads fail") << QByteArray("read") << EIO << false;
+    QTest::newRow("openings fail") << QByteArray("open") << EIO << false;
+    if (withLink)
+        QTest::newRow("status reads of a link fail") << QByteArray("stat") << EIO << true;
+}
+
 // Rows of a medium that fails once, and of one that stays failing from the failure on.
 void addPersistRows()
 {
@@ -222,6 +237,10 @@ private slots:
     void settingsSaveFailsInTurn_data();
     void settingsSaveFailsInTurn();
     void settingsFailureToldOnce();
+    void settingsSaveOverAFileNotReadNow_data();
+    void settingsSaveOverAFileNotReadNow();
+    void settingsNotReadAtTheStartAreNotWritten_data();
+    void settingsNotReadAtTheStartAreNotWritten();
     void logStoreFailsInTurn_data();
     void logStoreFailsInTurn();
     void twoExportsIntoOneFolder();
@@ -350,6 +369,113 @@ void TestOwnFiles::settingsFailureToldOnce()
     window.saveSystemConfig();
     IoFaults::disarm();
     QCOMPARE(told(prompt, settingsFailure), 2);
+}
+
+void TestOwnFiles::settingsSaveOverAFileNotReadNow_data()
+{
+    addNotReadRows(true);
+}
+
+// A save (here of a new step) whose reading of the file, or of its status, the medium fails from
+// an operation on keeps the file as it was, every key in it (one typed by hand meanwhile too), and
+// is told once as a failed save, never as a read-only file; a link stays a link. Once the medium
+// answers, the same save goes through over every key.
+void TestOwnFiles::settingsSaveOverAFileNotReadNow()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    QFETCH(bool, linked);
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QTemporaryDir elsewhere;
+        const QString file = linked ? elsewhere.filePath("shared.ini") : folder.settings();
+        QVERIFY(TestFiles::write(file, sessionSettings()));
+        if (linked)
+            QVERIFY(QFile::link(file, folder.settings()));
+        ScriptedPrompt prompt;
+        MainWindow window;
+        window.onSlotSetStationNumAutoConfig({50, true});
+        const QByteArray edited = sessionSettings() + "Note=by hand\n";
+        QVERIFY(TestFiles::write(file, edited));
+
+        IoFaults::arm(folder.settings(), failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        window.saveSystemConfig();
+        const int operations = IoFaults::disarm();
+        const QString last = prompt.count() ? prompt.last().text : QString();
+        const QByteArray where =
+            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), last).toUtf8();
+        if (prompt.count() == 0) {
+            // Only what followed a whole reading failed.
+            QVERIFY2(wholeSettings(TestFiles::read(file), "50"), where.constData());
+        } else {
+            ++refused;
+            QVERIFY2(told(prompt, settingsFailure) == 1 && !prompt.last().text.contains("只读")
+                         && prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())),
+                     where.constData());
+            QVERIFY2(TestFiles::read(file) == edited, where.constData());
+        }
+        QVERIFY2(!linked || QFileInfo(folder.settings()).isSymLink(), where.constData());
+        window.saveSystemConfig();
+        const QByteArray saved = TestFiles::read(file);
+        QVERIFY2(wholeSettings(saved, "50") && saved.contains("\nNote=by hand\n") && told(prompt, settingsFailure) <= 1,
+                 (where + saved).constData());
+        if (operations < failAt)
+            break;
+    }
+    QVERIFY(refused >= 1);
+}
+
+void TestOwnFiles::settingsNotReadAtTheStartAreNotWritten_data()
+{
+    addNotReadRows();
+}
+
+// Settings the medium fails to read at the start are not set aside as unreadable: the start says
+// they cannot be read now, the session runs on the defaults and none of its saves writes over the
+// file (told once), which keeps every key for the next start.
+void TestOwnFiles::settingsNotReadAtTheStartAreNotWritten()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    int kept = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
+        ScriptedPrompt prompt;
+        int operations = 0;
+        IoFaults::arm(folder.settings(), failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        {
+            MainWindow window;
+            operations = IoFaults::disarm();
+            window.onSlotSetStationNumAutoConfig({50, true});
+            window.saveSystemConfig();
+        }
+        const QByteArray where = QString("operation %1: %2")
+                                     .arg(failAt)
+                                     .arg(prompt.count() ? prompt.last().text : QString())
+                                     .toUtf8();
+        if (prompt.count() == 0) {
+            // No fault, or one that changed nothing: a read after the file's end finds the end.
+            QVERIFY2(wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
+            if (operations < failAt)
+                break;
+            continue;
+        }
+        ++kept;
+        QVERIFY2(prompt.count() == 1 && prompt.last().text.contains("此刻无法读取")
+                     && prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())),
+                 where.constData());
+        QVERIFY2(told(prompt, settingsFailure) == 1, where.constData());
+        QVERIFY2(TestFiles::read(folder.settings()) == sessionSettings(), where.constData());
+        QVERIFY2(!QFile::exists(folder.settings() + ".bad"), where.constData());
+
+        MainWindow next;
+        next.onSlotSetStationNumAutoConfig({50, true});
+        next.saveSystemConfig();
+        QVERIFY2(prompt.count() == 1 && wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
+    }
+    QVERIFY(kept >= 1);
 }
 
 void TestOwnFiles::logStoreFailsInTurn_data()
