@@ -12,6 +12,7 @@
 #include "dialogs/Dialog_NewProject.h"
 #include "mainwindow/InstrumentLogExport.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/TempFolder.h"
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include <QLineEdit>
@@ -249,6 +250,8 @@ private slots:
     void unsavedRunRecordFailsInTurn_data();
     void unsavedRunRecordFailsInTurn();
     void unsavedRunRecordTakesTurns();
+    void unsavedRunRecordNotReadAtTheStartIsKept_data();
+    void unsavedRunRecordNotReadAtTheStartIsKept();
     void newProjectFailsInTurn_data();
     void newProjectFailsInTurn();
 };
@@ -659,6 +662,59 @@ void TestOwnFiles::unsavedRunRecordTakesTurns()
     otherCopy.unlock();
     QVERIFY2(UnsavedRunRecord::write(folder, runOf(3), &error), qPrintable(error));
     QCOMPARE(UnsavedRunRecord::read(folder).groups.size(), 3);
+}
+
+void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept_data()
+{
+    addNotReadRows();
+}
+
+// A record of a run left unsaved that the medium fails to read at the start is told as one that
+// cannot be read now, and stays, with the run's recordings, through the emptying of the temporary
+// folders while the medium still fails; the next start tells the run whole. Never is it told as
+// unreadable and deleted.
+void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    int kept = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
+        const QString temp = folder.app() + "/TempFile";
+        const QString record = temp + "/UnsavedRun.ini";
+        QVERIFY(recordingsIn(temp, 2) && UnsavedRunRecord::write(temp, runOf(2)));
+        const QByteArray before = TestFiles::read(record);
+        ScriptedPrompt prompt;
+        IoFaults::arm(record, failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        {
+            MainWindow window;
+            QCoreApplication::processEvents();
+        }
+        // A close empties the temporary folders so, the medium still failing.
+        TempFolder(folder.app()).emptyOwnAndAbandoned();
+        const int operations = IoFaults::disarm();
+        const QString first = prompt.count() ? prompt.asked.first().text : QString();
+        const QByteArray where =
+            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), first).toUtf8();
+        QVERIFY2(told(prompt, "记录" + record + "无法读取") == 0, where.constData());
+        if (told(prompt, "此刻无法读取") == 0) {
+            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, where.constData());
+        } else {
+            ++kept;
+            QVERIFY2(told(prompt, "此刻无法读取") == 1 && told(prompt, record) == 1 && told(prompt, "下次启动") == 1,
+                     where.constData());
+            QVERIFY2(TestFiles::read(record) == before, where.constData());
+            QVERIFY2(QDir(temp).entryList({"*.ats"}, QDir::Files).size() == 2, where.constData());
+            MainWindow next;
+            QCoreApplication::processEvents();
+            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, qPrintable(prompt.last().text));
+            QVERIFY(!QFile::exists(record));
+        }
+        if (operations < failAt)
+            break;
+    }
+    QVERIFY(kept >= 1);
 }
 
 void TestOwnFiles::newProjectFailsInTurn_data()
