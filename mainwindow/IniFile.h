@@ -10,7 +10,8 @@
 // A file of the program's in the toolkit's settings format (UTF-8), read and written without the
 // settings class: that class writes a file of its own making beside the file and a lock, whenever
 // it likes, keeps its first error for good, reads a file a second time to parse it and takes a
-// status read that failed for an empty file. Its reading is kept (IniFileParser).
+// status read that failed for an empty file. What it would read from a file is read from the bytes
+// read once (IniFileParser).
 namespace IniFile {
 
 // Far more than any settings file of the program holds: a larger file is not read.
