@@ -22,6 +22,7 @@ FileStatus FileStatus::fromStat(int result, const struct stat &info)
         return status;
     }
     status.bytes = qint64(info.st_size);
+    status.ownerWrites = (info.st_mode & S_IWUSR) != 0;
     if (S_ISREG(info.st_mode))
         status.found = Kind::File;
     else if (S_ISDIR(info.st_mode))
@@ -49,6 +50,7 @@ FileStatus FileStatus::of(const QString &path, bool followLinks)
     else
         status.found = info.isDir() ? Kind::Folder : info.isFile() ? Kind::File : Kind::Other;
     status.bytes = info.size();
+    status.ownerWrites = (info.permissions() & QFileDevice::WriteOwner) != 0;
     return status;
 #endif
 }

@@ -27,6 +27,8 @@ public:
     bool isFile() const { return found == Kind::File; }
     bool isFolder() const { return found == Kind::Folder; }
     qint64 size() const { return bytes; }
+    // Its owner's write permission, as its mode gives it (false unless read).
+    bool ownerMayWrite() const { return ownerWrites; }
     // The system's error of a failed read (errno), 0 otherwise.
     int error() const { return systemError; }
     // "<path>：<the system's error>", for a read that failed.
@@ -39,6 +41,7 @@ private:
 
     Kind found = Kind::Missing;
     qint64 bytes = 0;
+    bool ownerWrites = false;
     int systemError = 0;
 };
 

@@ -1,22 +1,17 @@
 #include "mainwindow/IniFile.h"
 
+#include "common/WholeFileReader.h"
 #include "common/WholeFileWriter.h"
+#include "mainwindow/IniFileParser.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QFile>
 #include <QPoint>
 #include <QRect>
-#include <QSettings>
 #include <QSize>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
-// Far more than any settings file of the program holds: a larger file is not read.
-constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 const char hexDigits[] = "0123456789ABCDEF";
 const char utf8Mark[] = "\xEF\xBB\xBF";
 
@@ -26,7 +21,7 @@ QString tr(const char *text)
 }
 
 // The settings class reads keys byte by byte: a byte-order mark before a key without a section
-// becomes the first characters of its name.
+// becomes the first characters of its name, which the program's keys never start with.
 QString withoutMark(const QString &key)
 {
     static const QString mark = QString::fromLatin1(utf8Mark);
@@ -48,12 +43,17 @@ QStringList linesWithoutSetting(const QByteArray &bytes)
     return skipped;
 }
 
-IniFile::Reading unreadable(const QString &error)
+IniFile::Reading notRead(IniFile::Reading::Status status, const QString &error)
 {
     IniFile::Reading reading;
-    reading.status = IniFile::Reading::Status::Unreadable;
+    reading.status = status;
     reading.error = error;
     return reading;
+}
+
+IniFile::Reading unreadable(const QString &error)
+{
+    return notRead(IniFile::Reading::Status::Unreadable, error);
 }
 
 // Not text in the settings format at all: UTF-16 (as a Windows editor's "Unicode") or binary.
@@ -220,49 +220,32 @@ QByteArray sectionLine(const QString &section)
     return '[' + name + "]\n";
 }
 
-SettingsValues::Map readBack(const QString &path, QSettings::Status *status)
-{
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    SettingsValues::Map values;
-    for (const QString &key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    *status = settings.status();
-    return values;
-}
-
 } // namespace
 
 namespace IniFile {
 
-Reading read(const QString &path)
+Reading read(const QString &path, qint64 limit)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    const WholeFileReader file = WholeFileReader::read(path, limit);
+    if (file.missing())
         return Reading();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    if (file.size() > maxFileBytes)
-        return unreadable(tr("文件大于%1字节").arg(maxFileBytes));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
-    if (!isUtf8Text(bytes))
+    if (file.status() == WholeFileReader::Status::TooLarge)
+        return unreadable(file.reason());
+    if (!file.ok())
+        return notRead(Reading::Status::Failed, file.reason());
+    if (!isUtf8Text(file.bytes()))
         return unreadable(tr("不是UTF-8编码的文本"));
-    QSettings::Status status = QSettings::NoError;
-    const SettingsValues::Map values = readBack(path, &status);
-    if (status == QSettings::AccessError)
-        return unreadable(tr("文件无法读取"));
-    const QStringList skipped = status == QSettings::NoError ? QStringList() : linesWithoutSetting(bytes);
+    const IniFileParser::Parsed parsed = IniFileParser::parse(file.bytes());
+    const QStringList skipped = parsed.formatError ? linesWithoutSetting(file.bytes()) : QStringList();
     // Sections and comments alone are an empty file of settings; text without any is none.
-    if (values.isEmpty() && !skipped.isEmpty())
+    if (parsed.values.isEmpty() && !skipped.isEmpty())
         return unreadable(tr("其中没有一项设置"));
     Reading reading;
     reading.status = Reading::Status::Read;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    for (auto it = parsed.values.cbegin(); it != parsed.values.cend(); ++it)
         reading.values.insert(withoutMark(it.key()), it.value());
     reading.skippedLines = skipped;
+    reading.formatError = parsed.formatError;
     return reading;
 }
 
@@ -295,9 +278,13 @@ bool write(const QString &path, const SettingsValues::Map &values, QString *erro
         *error = file.errorString();
         return false;
     }
-    // Read under the new file's own name, which no settings object has read before.
-    QSettings::Status status = QSettings::NoError;
-    if (!SettingsValues::sameValues(readBack(file.newFilePath(), &status), values) || status != QSettings::NoError) {
+    const WholeFileReader written = WholeFileReader::read(file.newFilePath(), maxFileBytes);
+    if (!written.ok()) {
+        *error = written.failure();
+        return false;
+    }
+    const IniFileParser::Parsed readBack = IniFileParser::parse(written.bytes());
+    if (readBack.formatError || !SettingsValues::sameValues(readBack.values, values)) {
         *error = tr("写出的内容读回时与设置不符");
         return false;
     }

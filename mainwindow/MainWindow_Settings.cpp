@@ -191,9 +191,13 @@ QString MainWindow::writeSystemConfig()
     }
     if (std::exchange(systemConfigFailureTold, true))
         return QString();
-    const QString failure = tr("设置无法保存到文件：\n%1\n（%2）\n文件中仍是上次保存的设置。磁盘恢复正常（如腾出空间）后，"
-                               "再次保存设置（确认采集任务或关闭程序）即可写入。")
-                                .arg(QDir::toNativeSeparators(systemConfig->fileName()), error);
+    // Settings the start could not read are not written in this run at all.
+    const QString then = systemConfig->readFailed()
+                             ? tr("文件未改动。磁盘恢复正常后，重新启动程序即可读入并保存设置。")
+                             : tr("文件中仍是上次保存的设置。磁盘恢复正常（如腾出空间）后，"
+                                  "再次保存设置（确认采集任务或关闭程序）即可写入。");
+    const QString failure =
+        tr("设置无法保存到文件：\n%1\n（%2）\n").arg(QDir::toNativeSeparators(systemConfig->fileName()), error) + then;
     qWarning().noquote() << failure;
     return failure;
 }

@@ -83,7 +83,8 @@ void MainWindow::updateUnsavedRunRecord()
 }
 
 // A run that a program started from this folder left unsaved is told at the next start, before
-// anything of it is deleted. A box closed unanswered by a shutdown told nothing: the record stays.
+// anything of it is deleted. A box closed unanswered by a shutdown told nothing, and a record the
+// medium failed to read told only that: the record stays for the next start.
 void MainWindow::tellUnsavedRuns()
 {
     tempFolder->visitOwnAndAbandoned([](const QString &folder) {
@@ -91,9 +92,10 @@ void MainWindow::tellUnsavedRuns()
             return;
         const UnsavedRunRecord::Run run = UnsavedRunRecord::read(folder);
         if (!run.readable())
-            qWarning().noquote() << "the record of a run left unsaved in" << folder << "cannot be read:" << run.fault;
+            qWarning().noquote() << "the record of a run left unsaved in" << folder << "cannot be read:"
+                                 << (run.readFailed() ? run.readFailure : run.fault);
         OperatorPrompt::warning(nullptr, tr("提醒"), UnsavedRunRecord::notice(run, folder));
-        if (!OperatorPrompt::stoppedAsking())
+        if (!run.readFailed() && !OperatorPrompt::stoppedAsking())
             UnsavedRunRecord::remove(folder);
     });
 }

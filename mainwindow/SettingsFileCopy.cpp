@@ -1,12 +1,16 @@
 #include "mainwindow/SettingsFileCopy.h"
 
 #include "common/Clock.h"
-#include "mainwindow/IniFile.h"
+#include "common/FileStatus.h"
 #include "mainwindow/IniFileLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -24,22 +28,80 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The file a link names (through every link after it), so that the new file is made beside it
-// and takes its name; the file itself when it is no link.
-QString linkTarget(const QString &path)
+QString absolute(const QString &path)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < maxLinkDepth && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString unreadNow(const QString &path, const QString &reason)
+{
+    return tr("文件%1此刻无法读取（%2），未改动").arg(native(path), reason);
+}
+
+QString unreadNow(const QString &path, int systemError)
+{
+    return unreadNow(path, qt_error_string(systemError));
+}
+
+// The path the link names, absolute.
+bool readLink(const QString &link, QString *target, QString *error)
+{
+    QByteArray name(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), name.data(), size_t(name.size()));
+    if (length < 0 || length >= name.size()) {
+        *error = unreadNow(link, length < 0 ? errno : ENAMETOOLONG);
+        return false;
+    }
+    name.truncate(int(length));
+    *target = QDir::cleanPath(QDir(QFileInfo(link).absolutePath()).absoluteFilePath(QFile::decodeName(name)));
+    return true;
+}
+
+// The file a link names (through every link after it), so that the new file is made beside it
+// and takes its name; the file itself when it is no link. A link whose status cannot be read, taken
+// for a file, would be replaced by the new file: that fails, naming it.
+bool linkTarget(const QString &path, QString *target, QString *error)
+{
+    QString file = absolute(path);
+    for (int depth = 0; depth <= maxLinkDepth; ++depth) {
+        const FileStatus status = FileStatus::of(file, false);
+        if (status.failed()) {
+            *error = unreadNow(file, status.error());
+            return false;
+        }
+        if (status.kind() != FileStatus::Kind::Link) {
+            *target = file;
+            return true;
+        }
+        if (!readLink(file, &file, error))
+            return false;
+    }
+    *error = unreadNow(file, ELOOP);
+    return false;
 }
 
 // Read-only as the crew marks a file: no write permission for its owner (which root, too, heeds
-// here), or none for this user.
-bool isReadOnly(const QString &path)
+// here), or none for this user. False, error saying why, also when its status cannot be read.
+bool isWritable(const QString &target, QString *error)
 {
-    const QFileInfo info(path);
-    return info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+    const FileStatus status = FileStatus::of(target);
+    if (status.failed()) {
+        *error = unreadNow(target, status.error());
+        return false;
+    }
+    if (status.missing())
+        return true;
+    const bool userMayWrite = ::access(QFile::encodeName(target).constData(), W_OK) == 0;
+    const int accessError = errno;
+    if (!userMayWrite && accessError != EACCES && accessError != EROFS) {
+        *error = unreadNow(target, accessError);
+        return false;
+    }
+    if (!status.ownerMayWrite() || !userMayWrite) {
+        *error = tr("文件%1是只读的，未改动").arg(native(target));
+        return false;
+    }
+    return true;
 }
 
 // What a write the program was killed in left beside the file: the writer's new files. One that
@@ -51,7 +113,9 @@ void removeLeftNewFiles(const QString &target)
                                                       QDir::Files | QDir::Hidden | QDir::System);
     const QDateTime now = Clock::now();
     for (const QFileInfo &file : left) {
-        if (file.lastModified().secsTo(now) > leftFileAgeSeconds)
+        // A time that cannot be read proves no age.
+        const QDateTime modified = file.lastModified();
+        if (modified.isValid() && modified.secsTo(now) > leftFileAgeSeconds)
             QFile::remove(file.filePath());
     }
 }
@@ -64,8 +128,8 @@ SettingsFileCopy::SettingsFileCopy(const QString &filePath, Start start)
     if (start == Start::Empty)
         return;
     const IniFile::Reading reading = IniFile::read(path);
-    fileUnreadable = reading.status == IniFile::Reading::Status::Unreadable;
-    unreadableBecause = reading.error;
+    startReading = reading.status;
+    startError = reading.error;
     skipped = reading.skippedLines;
     base = reading.values;
     copy = SettingsValues(base);
@@ -103,12 +167,15 @@ SettingsValues::Map SettingsFileCopy::mergedOver(const SettingsValues::Map &file
 
 bool SettingsFileCopy::save(QString *error)
 {
-    const QString target = linkTarget(path);
-    if (isReadOnly(target)) {
-        *error = tr("文件%1是只读的，未改动").arg(native(target));
+    if (readFailed()) {
+        *error = tr("启动时此文件无法读取（%1），本次运行不写入它，以免默认设置覆盖其中的设置").arg(startError);
         return false;
     }
-    // Nothing changed and the file in place: nothing to write, and no lock to take.
+    QString target;
+    if (!linkTarget(path, &target, error) || !isWritable(target, error))
+        return false;
+    // Nothing changed and the file read whole: nothing to write, and no lock to take. Any doubt
+    // goes on to the save's own reading, which tells it.
     if (!changed() && IniFile::read(target).status == IniFile::Reading::Status::Read)
         return true;
     // From the read of the file to the new file taking its name, the saves of other copies wait:
@@ -124,14 +191,14 @@ bool SettingsFileCopy::save(QString *error)
 // The file is written through a link to target.
 bool SettingsFileCopy::isLink(const QString &target) const
 {
-    return target != QFileInfo(path).absoluteFilePath();
+    return target != absolute(path);
 }
 
 bool SettingsFileCopy::saveOver(const QString &target, QString *error)
 {
     const IniFile::Reading now = IniFile::read(target);
-    if (now.status == IniFile::Reading::Status::Unreadable) {
-        *error = tr("文件%1此刻无法读取（%2），未改动").arg(native(target), now.error);
+    if (now.status == IniFile::Reading::Status::Unreadable || now.status == IniFile::Reading::Status::Failed) {
+        *error = unreadNow(target, now.error);
         return false;
     }
     // A file gone since is written whole from the copy.

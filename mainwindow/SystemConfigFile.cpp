@@ -57,6 +57,12 @@ namespace SystemConfigFile {
 SettingsFileCopy *open(const QString &path, QString *notice)
 {
     auto *settings = new SettingsFileCopy(path);
+    if (settings->readFailed()) {
+        *notice = tr("设置文件%1此刻无法读取（%2），已改用默认设置；原文件留在原处，本次运行不会改写它。"
+                     "磁盘恢复正常后重新启动程序即可读入其中的设置。")
+                      .arg(QDir::toNativeSeparators(path), settings->readError());
+        return settings;
+    }
     if (!settings->unreadable()) {
         if (!settings->skippedLines().isEmpty())
             *notice = tr("设置文件%1中以下各行不是“名称=值”的形式，已略过，其余设置照常使用：\n%2")

@@ -1,9 +1,9 @@
 #include "mainwindow/TempFolder.h"
 
+#include "common/FileStatus.h"
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLockFile>
 
 namespace {
@@ -56,7 +56,7 @@ void TempFolder::visitOwnAndAbandoned(const std::function<void(const QString &)>
     visit(folder);
     for (int slot = 1; slot <= maxCopies; ++slot) {
         const QString other = slotFolder(slot);
-        if (slot == ownSlot || !QFileInfo(other).isDir())
+        if (slot == ownSlot || !FileStatus::of(other).isFolder())
             continue;
         QLockFile otherLock(slotLock(slot));
         if (otherLock.tryLock(0))
@@ -64,16 +64,16 @@ void TempFolder::visitOwnAndAbandoned(const std::function<void(const QString &)>
     }
 }
 
+// Only what a status read shows a folder (no link) is walked.
 void TempFolder::empty(const QString &path)
 {
-    const QFileInfo folder(path);
-    if (!folder.isDir() || folder.isSymLink())
+    if (!FileStatus::of(path, false).isFolder())
         return;
     const QDir dir(path);
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo &entry : entries) {
         // A link inside goes as a link; what it points to is never walked.
-        if (QFile::remove(entry.filePath()) || entry.isSymLink())
+        if (QFile::remove(entry.filePath()) || !FileStatus::of(entry.filePath(), false).isFolder())
             continue;
         QDir(entry.filePath()).removeRecursively();
     }

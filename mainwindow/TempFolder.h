@@ -21,7 +21,8 @@ public:
     QString path() const { return folder; }
     // Empties this copy's folder and the folders of copies no longer running; those of running
     // copies are left alone, and so is a folder holding a run left unsaved (UnsavedRunRecord)
-    // until the record is gone. Entries that cannot be removed stay.
+    // until the record is gone, or whose record's status cannot be read. Entries that cannot be
+    // removed stay.
     void emptyOwnAndAbandoned();
     // Visits this copy's folder, then each existing folder of a copy no longer running, whose lock
     // is held meanwhile so that no copy starting now visits it too.
@@ -29,8 +30,8 @@ public:
 
 private:
     // Removes the visible entries of the folder: files, and sub-folders with their content.
-    // A folder that is a symbolic link is left alone, so nothing outside the application folder is
-    // deleted through it.
+    // A folder that is a symbolic link, or whose status cannot be read, is left alone, so nothing
+    // outside the application folder is deleted through it.
     static void empty(const QString &path);
     QString slotFolder(int slot) const;
     QString slotLock(int slot) const;

@@ -1,5 +1,6 @@
 #include "mainwindow/UnsavedRunRecord.h"
 
+#include "common/FileStatus.h"
 #include "common/Global_Constants.h"
 #include "mainwindow/IniFile.h"
 #include "mainwindow/IniFileLock.h"
@@ -11,8 +12,6 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +107,7 @@ qint64 recordingFiles(const QString &folder, qint64 limit)
     return count;
 }
 
-QString readHead(QSettings &file, UnsavedRunRecord::Run &run)
+QString readHead(const SettingsValues &file, UnsavedRunRecord::Run &run)
 {
     run.projectFile = file.value(QStringLiteral("Run/Project")).toString();
     const auto line = wholeNumber(file.value(QStringLiteral("Run/Line")), DataModel_Index::minimumNumber,
@@ -129,23 +128,25 @@ QString readHead(QSettings &file, UnsavedRunRecord::Run &run)
     return QString();
 }
 
-QString readGroup(const QSettings &file, bool withChannels, UnsavedRunRecord::Group &group)
+QString readGroup(const SettingsValues &file, const QString &prefix, bool withChannels, UnsavedRunRecord::Group &group)
 {
-    const auto rate = wholeNumber(file.value(QStringLiteral("SampleRate")), 1, std::numeric_limits<int>::max());
+    const auto rate =
+        wholeNumber(file.value(prefix + QStringLiteral("SampleRate")), 1, std::numeric_limits<int>::max());
     if (!rate || !sampleRateList.contains(int(*rate)))
         return QStringLiteral("a sample rate the instrument does not have");
     group.sampleRate = int(*rate);
-    const auto start = wholeNumber(file.value(QStringLiteral("StartTime")), 0, maxStartTime);
+    const auto start = wholeNumber(file.value(prefix + QStringLiteral("StartTime")), 0, maxStartTime);
     if (!start)
         return QStringLiteral("no start time");
     group.startTime = *start;
     if (!withChannels)
         return QString();
-    const auto mode = wholeNumber(file.value(QStringLiteral("WatchMachineMode")), 0, watchMachineModeList.size() - 1);
+    const auto mode =
+        wholeNumber(file.value(prefix + QStringLiteral("WatchMachineMode")), 0, watchMachineModeList.size() - 1);
     if (!mode)
         return QStringLiteral("no observation mode");
     group.watchMachineMode = int(*mode);
-    const auto channels = channelsFromText(file.value(QStringLiteral("Channels")).toString());
+    const auto channels = channelsFromText(file.value(prefix + QStringLiteral("Channels")).toString());
     if (!channels)
         return QStringLiteral("no recorded channels");
     group.channels = *channels;
@@ -154,7 +155,7 @@ QString readGroup(const QSettings &file, bool withChannels, UnsavedRunRecord::Gr
 
 // The count is checked against the folder before a group is read, so a damaged digit costs
 // nothing; the first group that cannot be right ends the reading.
-QString readGroups(QSettings &file, const QString &folder, bool withChannels, UnsavedRunRecord::Run &run)
+QString readGroups(const SettingsValues &file, const QString &folder, bool withChannels, UnsavedRunRecord::Run &run)
 {
     const auto count = wholeNumber(file.value(QStringLiteral("Groups/size")), 1, std::numeric_limits<int>::max());
     if (!count)
@@ -162,18 +163,15 @@ QString readGroups(QSettings &file, const QString &folder, bool withChannels, Un
     const qint64 files = recordingFiles(folder, *count);
     if (files < *count)
         return QStringLiteral("%1 groups, but %2 recording files in the folder").arg(*count).arg(files);
-    file.beginReadArray(QStringLiteral("Groups"));
     QString fault;
-    for (int i = 0; i < int(*count) && fault.isEmpty(); ++i) {
-        file.setArrayIndex(i);
+    for (int i = 1; i <= int(*count) && fault.isEmpty(); ++i) {
         UnsavedRunRecord::Group group;
-        fault = readGroup(file, withChannels, group);
+        fault = readGroup(file, QStringLiteral("Groups/%1/").arg(i), withChannels, group);
         if (fault.isEmpty())
             run.groups.append(group);
         else
-            fault = QStringLiteral("group %1: %2").arg(i + 1).arg(fault);
+            fault = QStringLiteral("group %1: %2").arg(i).arg(fault);
     }
-    file.endArray();
     return fault;
 }
 
@@ -194,16 +192,10 @@ QList<double> savedStations(const UnsavedRunRecord::Run &run)
     return RunSplitter::runStations(record, run.stationStep);
 }
 
-QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Run &run)
+QString readRun(const SettingsValues &file, const QString &folder, UnsavedRunRecord::Run &run)
 {
-    if (QFileInfo(path).size() > maxRecordBytes)
-        return QStringLiteral("larger than %1 bytes").arg(maxRecordBytes);
-    QSettings file(path, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
     const bool withChannels = file.contains(QStringLiteral("Run/Step"));
     QString fault = readHead(file, run);
-    if (file.status() != QSettings::NoError)
-        fault = QStringLiteral("not in the settings format");
     if (fault.isEmpty())
         fault = readGroups(file, folder, withChannels, run);
     if (!fault.isEmpty())
@@ -212,6 +204,21 @@ QString readRun(const QString &path, const QString &folder, UnsavedRunRecord::Ru
     if (!std::all_of(run.stations.cbegin(), run.stations.cend(), stationInRange))
         return QStringLiteral("a station beyond the numbers a save accepts");
     return QString();
+}
+
+// Whether the folder holds a record of its own, neither of them a link; Unknown when a status read
+// failed, failure then naming the file and the system's error.
+enum class Presence { None, Record, Unknown };
+
+Presence presenceOf(const QString &folder, const QString &record, QString *failure)
+{
+    const FileStatus folderStatus = FileStatus::of(folder, false);
+    const FileStatus recordStatus = folderStatus.isFolder() ? FileStatus::of(record, false) : folderStatus;
+    if (recordStatus.failed()) {
+        *failure = recordStatus.failure(folderStatus.isFolder() ? record : folder);
+        return Presence::Unknown;
+    }
+    return folderStatus.isFolder() && recordStatus.isFile() ? Presence::Record : Presence::None;
 }
 
 // The keys the settings class's array gives: "Groups/<n>/..." from 1, and "Groups/size".
@@ -242,8 +249,8 @@ QString UnsavedRunRecord::pathIn(const QString &folder)
 
 bool UnsavedRunRecord::isIn(const QString &folder)
 {
-    const QFileInfo record(pathIn(folder));
-    return !QFileInfo(folder).isSymLink() && !record.isSymLink() && record.isFile();
+    QString failure;
+    return presenceOf(folder, pathIn(folder), &failure) != Presence::None;
 }
 
 // Written whole through the one writer, or the record as it was is kept; the new file is made in
@@ -253,9 +260,10 @@ bool UnsavedRunRecord::isIn(const QString &folder)
 // could take no temporary folder of its own) take turns on the record's lock.
 bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *error)
 {
-    QString reason = QStringLiteral("the folder is a link");
+    const FileStatus status = FileStatus::of(folder, false);
+    QString reason = status.failed() ? status.failure(folder) : QStringLiteral("the folder is a link");
     IniFileLock lock(pathIn(folder));
-    if (!QFileInfo(folder).isSymLink() && lock.lock(&reason)
+    if (!status.failed() && status.kind() != FileStatus::Kind::Link && lock.lock(&reason)
         && IniFile::write(pathIn(folder), recordValues(run), &reason))
         return true;
     if (error)
@@ -266,18 +274,38 @@ bool UnsavedRunRecord::write(const QString &folder, const Run &run, QString *err
 UnsavedRunRecord::Run UnsavedRunRecord::read(const QString &folder)
 {
     Run run;
-    run.fault = isIn(folder) ? readRun(pathIn(folder), folder, run) : QStringLiteral("no record file");
+    const QString path = pathIn(folder);
+    const Presence presence = presenceOf(folder, path, &run.readFailure);
+    if (presence != Presence::Record) {
+        run.fault = presence == Presence::None ? QStringLiteral("no record file") : QString();
+        return run;
+    }
+    const IniFile::Reading reading = IniFile::read(path, maxRecordBytes);
+    if (reading.status == IniFile::Reading::Status::Failed)
+        run.readFailure = QStringLiteral("%1：%2").arg(path, reading.error);
+    else if (reading.status == IniFile::Reading::Status::Missing)
+        run.fault = QStringLiteral("no record file");
+    else if (reading.status == IniFile::Reading::Status::Unreadable)
+        run.fault = reading.error;
+    else if (reading.formatError)
+        run.fault = QStringLiteral("not in the settings format");
+    else
+        run.fault = readRun(SettingsValues(reading.values), folder, run);
     return run;
 }
 
 void UnsavedRunRecord::remove(const QString &folder)
 {
-    if (!QFileInfo(folder).isSymLink())
+    if (FileStatus::of(folder, false).isFolder())
         QFile::remove(pathIn(folder));
 }
 
 QString UnsavedRunRecord::notice(const Run &run, const QString &folder)
 {
+    if (run.readFailed())
+        return tr("上次程序结束时，有一站采集的数据可能尚未保存，但其记录此刻无法读取（%1）。"
+                  "该站的临时数据都已保留，下次启动时会再次提醒。这些数据仍保存在仪器中，可通过数据导出读回。")
+            .arg(run.readFailure);
     if (!run.readable())
         return tr("上次程序结束时，有一站采集的数据尚未保存（记录%1无法读取）。"
                   "这些数据仍保存在仪器中，可通过数据导出读回。")

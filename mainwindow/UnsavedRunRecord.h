@@ -34,18 +34,24 @@ public:
         QList<double> stations;
         // Read: why the record cannot be right (for the log); empty when it can.
         QString fault;
+        // The medium failed the reading of the record (or a status read of it or its folder): the
+        // file and the system's error. Nothing is known of the record, which stays.
+        QString readFailure;
 
-        bool readable() const { return fault.isEmpty(); }
+        bool readable() const { return fault.isEmpty() && readFailure.isEmpty(); }
+        bool readFailed() const { return !readFailure.isEmpty(); }
     };
 
     // A record file in a folder of its own: neither the folder nor the record is a link, so nothing
     // outside the application folder is read or deleted through them. The folder's emptying takes
-    // a linked record as any link.
+    // a linked record as any link. True as well when a status read of either failed: the folder
+    // then keeps everything.
     static bool isIn(const QString &folder);
     // Written whole and on the disk, or the record as it was is kept: false then, with error (when
     // given) saying why (also when the folder is a link).
     static bool write(const QString &folder, const Run &run, QString *error = nullptr);
-    // Checked before anything is taken from it, in bounded time and memory whatever the file holds.
+    // Checked before anything is taken from it, in bounded time and memory whatever the file holds;
+    // read once and whole, or readFailed().
     static Run read(const QString &folder);
     static void remove(const QString &folder);
     // What the operator is told of it at the next start.

@@ -12,6 +12,7 @@
 #include "dialogs/Dialog_NewProject.h"
 #include "mainwindow/InstrumentLogExport.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/TempFolder.h"
 #include "mainwindow/UnsavedRunRecord.h"
 
 #include <QLineEdit>
@@ -24,6 +25,21 @@
 namespace {
 
 const char settingsFailure[] = "设置无法保存到文件";
+
+// Rows of a medium that fails the reading of one file from an operation on, and stays failing;
+// with a link, one that fails the status reads of a link to the file.
+void addNotReadRows(bool withLink = false)
+{
+    QTest::addColumn<QByteArray>("kind"); // of the operations counted
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("linked"); // the faults on a link to the file elsewhere
+    QTest::newRow("status reads fail") << QByteArray("stat") << EIO << false;
+    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile << false;
+    QTest::newRow("reads fail") << QByteArray("read") << EIO << false;
+    QTest::newRow("openings fail") << QByteArray("open") << EIO << false;
+    if (withLink)
+        QTest::newRow("status reads of a link fail") << QByteArray("stat") << EIO << true;
+}
 
 // Rows of a medium that fails once, and of one that stays failing from the failure on.
 void addPersistRows()
@@ -222,6 +238,10 @@ private slots:
     void settingsSaveFailsInTurn_data();
     void settingsSaveFailsInTurn();
     void settingsFailureToldOnce();
+    void settingsSaveOverAFileNotReadNow_data();
+    void settingsSaveOverAFileNotReadNow();
+    void settingsNotReadAtTheStartAreNotWritten_data();
+    void settingsNotReadAtTheStartAreNotWritten();
     void logStoreFailsInTurn_data();
     void logStoreFailsInTurn();
     void twoExportsIntoOneFolder();
@@ -230,6 +250,8 @@ private slots:
     void unsavedRunRecordFailsInTurn_data();
     void unsavedRunRecordFailsInTurn();
     void unsavedRunRecordTakesTurns();
+    void unsavedRunRecordNotReadAtTheStartIsKept_data();
+    void unsavedRunRecordNotReadAtTheStartIsKept();
     void newProjectFailsInTurn_data();
     void newProjectFailsInTurn();
 };
@@ -350,6 +372,113 @@ void TestOwnFiles::settingsFailureToldOnce()
     window.saveSystemConfig();
     IoFaults::disarm();
     QCOMPARE(told(prompt, settingsFailure), 2);
+}
+
+void TestOwnFiles::settingsSaveOverAFileNotReadNow_data()
+{
+    addNotReadRows(true);
+}
+
+// A save (here of a new step) whose reading of the file, or of its status, the medium fails from
+// an operation on keeps the file as it was, every key in it (one typed by hand meanwhile too), and
+// is told once as a failed save, never as a read-only file; a link stays a link. Once the medium
+// answers, the same save goes through over every key.
+void TestOwnFiles::settingsSaveOverAFileNotReadNow()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    QFETCH(bool, linked);
+    int refused = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QTemporaryDir elsewhere;
+        const QString file = linked ? elsewhere.filePath("shared.ini") : folder.settings();
+        QVERIFY(TestFiles::write(file, sessionSettings()));
+        if (linked)
+            QVERIFY(QFile::link(file, folder.settings()));
+        ScriptedPrompt prompt;
+        MainWindow window;
+        window.onSlotSetStationNumAutoConfig({50, true});
+        const QByteArray edited = sessionSettings() + "Note=by hand\n";
+        QVERIFY(TestFiles::write(file, edited));
+
+        IoFaults::arm(folder.settings(), failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        window.saveSystemConfig();
+        const int operations = IoFaults::disarm();
+        const QString last = prompt.count() ? prompt.last().text : QString();
+        const QByteArray where =
+            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), last).toUtf8();
+        if (prompt.count() == 0) {
+            // Only what followed a whole reading failed.
+            QVERIFY2(wholeSettings(TestFiles::read(file), "50"), where.constData());
+        } else {
+            ++refused;
+            QVERIFY2(told(prompt, settingsFailure) == 1 && !prompt.last().text.contains("只读")
+                         && prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())),
+                     where.constData());
+            QVERIFY2(TestFiles::read(file) == edited, where.constData());
+        }
+        QVERIFY2(!linked || QFileInfo(folder.settings()).isSymLink(), where.constData());
+        window.saveSystemConfig();
+        const QByteArray saved = TestFiles::read(file);
+        QVERIFY2(wholeSettings(saved, "50") && saved.contains("\nNote=by hand\n") && told(prompt, settingsFailure) <= 1,
+                 (where + saved).constData());
+        if (operations < failAt)
+            break;
+    }
+    QVERIFY(refused >= 1);
+}
+
+void TestOwnFiles::settingsNotReadAtTheStartAreNotWritten_data()
+{
+    addNotReadRows();
+}
+
+// Settings the medium fails to read at the start are not set aside as unreadable: the start says
+// they cannot be read now, the session runs on the defaults and none of its saves writes over the
+// file (told once), which keeps every key for the next start.
+void TestOwnFiles::settingsNotReadAtTheStartAreNotWritten()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    int kept = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
+        ScriptedPrompt prompt;
+        int operations = 0;
+        IoFaults::arm(folder.settings(), failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        {
+            MainWindow window;
+            operations = IoFaults::disarm();
+            window.onSlotSetStationNumAutoConfig({50, true});
+            window.saveSystemConfig();
+        }
+        const QByteArray where = QString("operation %1: %2")
+                                     .arg(failAt)
+                                     .arg(prompt.count() ? prompt.last().text : QString())
+                                     .toUtf8();
+        if (prompt.count() == 0) {
+            // No fault, or one that changed nothing: a read after the file's end finds the end.
+            QVERIFY2(wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
+            if (operations < failAt)
+                break;
+            continue;
+        }
+        ++kept;
+        QVERIFY2(prompt.count() == 1 && prompt.last().text.contains("此刻无法读取")
+                     && prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())),
+                 where.constData());
+        QVERIFY2(told(prompt, settingsFailure) == 1, where.constData());
+        QVERIFY2(TestFiles::read(folder.settings()) == sessionSettings(), where.constData());
+        QVERIFY2(!QFile::exists(folder.settings() + ".bad"), where.constData());
+
+        MainWindow next;
+        next.onSlotSetStationNumAutoConfig({50, true});
+        next.saveSystemConfig();
+        QVERIFY2(prompt.count() == 1 && wholeSettings(TestFiles::read(folder.settings()), "50"), where.constData());
+    }
+    QVERIFY(kept >= 1);
 }
 
 void TestOwnFiles::logStoreFailsInTurn_data()
@@ -533,6 +662,59 @@ void TestOwnFiles::unsavedRunRecordTakesTurns()
     otherCopy.unlock();
     QVERIFY2(UnsavedRunRecord::write(folder, runOf(3), &error), qPrintable(error));
     QCOMPARE(UnsavedRunRecord::read(folder).groups.size(), 3);
+}
+
+void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept_data()
+{
+    addNotReadRows();
+}
+
+// A record of a run left unsaved that the medium fails to read at the start is told as one that
+// cannot be read now, and stays, with the run's recordings, through the emptying of the temporary
+// folders while the medium still fails; the next start tells the run whole. Never is it told as
+// unreadable and deleted.
+void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, error);
+    int kept = 0;
+    for (int failAt = 1;; ++failAt) {
+        AppRoot folder;
+        QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
+        const QString temp = folder.app() + "/TempFile";
+        const QString record = temp + "/UnsavedRun.ini";
+        QVERIFY(recordingsIn(temp, 2) && UnsavedRunRecord::write(temp, runOf(2)));
+        const QByteArray before = TestFiles::read(record);
+        ScriptedPrompt prompt;
+        IoFaults::arm(record, failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        {
+            MainWindow window;
+            QCoreApplication::processEvents();
+        }
+        // A close empties the temporary folders so, the medium still failing.
+        TempFolder(folder.app()).emptyOwnAndAbandoned();
+        const int operations = IoFaults::disarm();
+        const QString first = prompt.count() ? prompt.asked.first().text : QString();
+        const QByteArray where =
+            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), first).toUtf8();
+        QVERIFY2(told(prompt, "记录" + record + "无法读取") == 0, where.constData());
+        if (told(prompt, "此刻无法读取") == 0) {
+            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, where.constData());
+        } else {
+            ++kept;
+            QVERIFY2(told(prompt, "此刻无法读取") == 1 && told(prompt, record) == 1 && told(prompt, "下次启动") == 1,
+                     where.constData());
+            QVERIFY2(TestFiles::read(record) == before, where.constData());
+            QVERIFY2(QDir(temp).entryList({"*.ats"}, QDir::Files).size() == 2, where.constData());
+            MainWindow next;
+            QCoreApplication::processEvents();
+            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, qPrintable(prompt.last().text));
+            QVERIFY(!QFile::exists(record));
+        }
+        if (operations < failAt)
+            break;
+    }
+    QVERIFY(kept >= 1);
 }
 
 void TestOwnFiles::newProjectFailsInTurn_data()
