@@ -83,5 +83,10 @@ FileStatus FileStatus::ofDescriptor(int fd)
 
 QString FileStatus::failure(const QString &path) const
 {
+    return failureText(path, systemError);
+}
+
+QString FileStatus::failureText(const QString &path, int systemError)
+{
     return QStringLiteral("%1：%2").arg(path, qt_error_string(systemError));
 }

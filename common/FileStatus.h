@@ -33,6 +33,8 @@ public:
     int error() const { return systemError; }
     // "<path>：<the system's error>", for a read that failed.
     QString failure(const QString &path) const;
+    // The same for any call on path that failed with the system's error.
+    static QString failureText(const QString &path, int systemError);
 
 private:
 #ifdef Q_OS_UNIX

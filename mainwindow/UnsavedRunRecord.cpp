@@ -10,11 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <dirent.h>
 #include <limits>
 #include <optional>
 
@@ -95,15 +96,45 @@ bool stationInRange(double station)
     return std::fabs(station) <= DataModel_Index::maximumNumber;
 }
 
-// The folder's recording files, counted up to the limit: each group received left one at least.
-qint64 recordingFiles(const QString &folder, qint64 limit)
+bool isRecordingFile(const QString &folder, const dirent &entry, QString *failure)
 {
-    qint64 count = 0;
-    QDirIterator files(folder, {QStringLiteral("*.ats")}, QDir::Files);
-    while (count < limit && files.hasNext()) {
-        files.next();
-        ++count;
+    const QString name = QFile::decodeName(entry.d_name);
+    if (!name.endsWith(QLatin1String(".ats")) || entry.d_type == DT_DIR)
+        return false;
+    if (entry.d_type == DT_REG)
+        return true;
+    const QString path = folder + QLatin1Char('/') + name;
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed())
+        *failure = status.failure(path);
+    return status.isFile();
+}
+
+// The folder's recording files, counted up to the limit: each group received left one at least.
+// Nothing, with failure naming the folder or file and the system's error, when the folder could
+// not be listed whole (a listing that failed is no empty folder).
+std::optional<qint64> recordingFiles(const QString &folder, qint64 limit, QString *failure)
+{
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing) {
+        *failure = FileStatus::failureText(folder, errno);
+        return std::nullopt;
     }
+    qint64 count = 0;
+    int error = 0;
+    while (count < limit && failure->isEmpty()) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        error = errno;
+        if (!entry)
+            break;
+        count += isRecordingFile(folder, *entry, failure) ? 1 : 0;
+    }
+    ::closedir(listing);
+    if (error != 0)
+        *failure = FileStatus::failureText(folder, error);
+    if (!failure->isEmpty())
+        return std::nullopt;
     return count;
 }
 
@@ -160,9 +191,11 @@ QString readGroups(const SettingsValues &file, const QString &folder, bool withC
     const auto count = wholeNumber(file.value(QStringLiteral("Groups/size")), 1, std::numeric_limits<int>::max());
     if (!count)
         return QStringLiteral("no group count");
-    const qint64 files = recordingFiles(folder, *count);
-    if (files < *count)
-        return QStringLiteral("%1 groups, but %2 recording files in the folder").arg(*count).arg(files);
+    const std::optional<qint64> files = recordingFiles(folder, *count, &run.readFailure);
+    if (!files)
+        return QString();
+    if (*files < *count)
+        return QStringLiteral("%1 groups, but %2 recording files in the folder").arg(*count).arg(*files);
     QString fault;
     for (int i = 1; i <= int(*count) && fault.isEmpty(); ++i) {
         UnsavedRunRecord::Group group;
@@ -198,7 +231,7 @@ QString readRun(const SettingsValues &file, const QString &folder, UnsavedRunRec
     QString fault = readHead(file, run);
     if (fault.isEmpty())
         fault = readGroups(file, folder, withChannels, run);
-    if (!fault.isEmpty())
+    if (!fault.isEmpty() || run.readFailed())
         return fault;
     run.stations = withChannels ? savedStations(run) : QList<double>{run.stationNum};
     if (!std::all_of(run.stations.cbegin(), run.stations.cend(), stationInRange))

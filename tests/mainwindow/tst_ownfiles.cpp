@@ -666,17 +666,25 @@ void TestOwnFiles::unsavedRunRecordTakesTurns()
 
 void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept_data()
 {
-    addNotReadRows();
+    QTest::addColumn<QByteArray>("kind"); // of the operations counted
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("inFolder"); // the faults on everything in the temporary folder, its listing too
+    QTest::newRow("status reads fail") << QByteArray("stat") << EIO << false;
+    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile << false;
+    QTest::newRow("reads fail") << QByteArray("read") << EIO << false;
+    QTest::newRow("openings fail") << QByteArray("open") << EIO << false;
+    QTest::newRow("openings in the folder fail") << QByteArray("open") << EIO << true;
 }
 
-// A record of a run left unsaved that the medium fails to read at the start is told as one that
-// cannot be read now, and stays, with the run's recordings, through the emptying of the temporary
-// folders while the medium still fails; the next start tells the run whole. Never is it told as
-// unreadable and deleted.
+// A record of a run left unsaved that the medium fails to read at the start (or whose folder it
+// fails to list, to count the recordings beside it) is told as one that cannot be read now, and
+// stays, with the run's recordings, through the emptying of the temporary folders while the medium
+// still fails; the next start tells the run whole. Never is it told as unreadable and deleted.
 void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
 {
     QFETCH(QByteArray, kind);
     QFETCH(int, error);
+    QFETCH(bool, inFolder);
     int kept = 0;
     for (int failAt = 1;; ++failAt) {
         AppRoot folder;
@@ -686,7 +694,7 @@ void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
         QVERIFY(recordingsIn(temp, 2) && UnsavedRunRecord::write(temp, runOf(2)));
         const QByteArray before = TestFiles::read(record);
         ScriptedPrompt prompt;
-        IoFaults::arm(record, failAt, IoFaults::Mode::Persist, kind.constData(), error);
+        IoFaults::arm(inFolder ? temp : record, failAt, IoFaults::Mode::Persist, kind.constData(), error);
         {
             MainWindow window;
             QCoreApplication::processEvents();
@@ -702,7 +710,8 @@ void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
             QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, where.constData());
         } else {
             ++kept;
-            QVERIFY2(told(prompt, "此刻无法读取") == 1 && told(prompt, record) == 1 && told(prompt, "下次启动") == 1,
+            QVERIFY2(told(prompt, "此刻无法读取") == 1 && told(prompt, inFolder ? temp : record) == 1
+                         && told(prompt, "下次启动") == 1,
                      where.constData());
             QVERIFY2(TestFiles::read(record) == before, where.constData());
             QVERIFY2(QDir(temp).entryList({"*.ats"}, QDir::Files).size() == 2, where.constData());
