@@ -39,18 +39,18 @@ bool FlushQueue::flush()
     return synced;
 }
 
-// Nothing is there to wait for only when the path is not there (or not of its kind): a status
-// that cannot be read fails the wait.
+// Nothing is there to wait for only when the path is not there (or not of its kind). A status the
+// medium refuses leaves it to the wait itself, whose opening tells "not there".
 bool FlushQueue::waitIfThere(const QString &path, bool isFolder)
 {
     const FileStatus status = FileStatus::of(path);
-    if (status.failed())
-        return failWith(status.failure(path));
-    if (isFolder ? !status.isFolder() : !status.isFile())
+    if (!status.failed() && (isFolder ? !status.isFolder() : !status.isFile()))
         return true;
     if (isFolder ? DiskSync::folder(path) : DiskSync::file(path))
         return true;
-    return failWith(QStringLiteral("%1：%2").arg(path, qt_error_string(errno)));
+    if (status.failed() && (errno == ENOENT || errno == ENOTDIR))
+        return true;
+    return failWith(FileStatus::failureText(path, errno));
 }
 
 bool FlushQueue::failWith(const QString &failure)

@@ -14,8 +14,8 @@ public:
     void addFile(const QString &path);
     // The folder holding path: an entry was made, removed or renamed there.
     void addEntryOf(const QString &path);
-    // Waits for what is queued and still there, in order, and empties the queue; false when a wait,
-    // or the status read before it, failed.
+    // Waits for what is queued and still there, in order, and empties the queue; false when a wait
+    // failed.
     bool flush();
     // The first wait that failed: the path and the system's reason.
     QString failure() const { return firstFailure; }

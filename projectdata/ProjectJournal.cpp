@@ -16,6 +16,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The record is text, one entry a line, its fields separated by tabs and percent-encoded. The
 // first line is the commit check, the second the scope (the line or station folders the change is
@@ -252,12 +254,34 @@ bool undoFile(const QString &path, FlushQueue &flushes)
     return status.missing() || removeFile(path);
 }
 
-// A file appended to goes back to its size before; one the change made goes.
+// Whether the file is longer than size told by a read of the byte after it, for a medium that
+// refuses status reads while reads and truncations still go through; cut back to size when it is.
+bool cutBackByRead(const QString &path, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    char beyond = 0;
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, &beyond, 1, off_t(size));
+    while (got < 0 && errno == EINTR);
+    const bool cut = got == 0 || (got == 1 && ::ftruncate(fd, off_t(size)) == 0);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return cut;
+}
+
+// A file appended to goes back to its size before (a file no longer than that holds nothing the
+// change wrote); one the change made goes.
 bool undoSize(const QString &path, qint64 size, FlushQueue &flushes)
 {
     flushes.addFile(path);
     flushes.addEntryOf(path);
     const FileStatus status = FileStatus::of(path);
+    if (status.failed() && size >= 0)
+        return cutBackByRead(path, size);
     if (statusFailed(status))
         return false;
     if (status.missing())

@@ -146,10 +146,8 @@ void TestCopyFaults::appendToConfigIni()
         if (!saved) {
             ++refused;
             QVERIFY2(toldAsMediumError(reason) && reason.contains(config), where.constData());
-            // A status read failing after the row was written fails the wait for the disk; its undo
-            // then waits in the kept record for the medium (the next save settles it).
-            const bool undoWaits = operation == "stat" && QFileInfo::exists(ProjectJournal::pathIn(f.projectDir()));
-            QVERIFY2(TestFiles::read(config) == before || undoWaits, where.constData());
+            QVERIFY2(TestFiles::read(config) == before, where.constData());
+            QVERIFY2(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())), where.constData());
             QVERIFY2(f.sql(tables) == database, where.constData());
             QCOMPARE(f.tree->getTempSamples().size(), 1);
             QVERIFY2(save(f, &reason), (where + " / again: " + reason.toUtf8()).constData());
