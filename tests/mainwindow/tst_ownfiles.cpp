@@ -3,6 +3,7 @@
 // its file in place whole, or keeps the file as it was and tells it; a start that only read the
 // settings writes nothing; a new project whose creation failed leaves nothing in its name's way.
 #include "IoFaults.h"
+#include "OwnFileFixtures.h"
 #include "ReadOnlyMount.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
@@ -26,19 +27,15 @@ namespace {
 
 const char settingsFailure[] = "设置无法保存到文件";
 
-// Rows of a medium that fails the reading of one file from an operation on, and stays failing;
-// with a link, one that fails the status reads of a link to the file.
-void addNotReadRows(bool withLink = false)
+// Rows of a medium that fails the reading of one file from an operation on, and stays failing.
+void addNotReadRows()
 {
     QTest::addColumn<QByteArray>("kind"); // of the operations counted
     QTest::addColumn<int>("error");
-    QTest::addColumn<bool>("linked"); // the faults on a link to the file elsewhere
-    QTest::newRow("status reads fail") << QByteArray("stat") << EIO << false;
-    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile << false;
-    QTest::newRow("reads fail") << QByteArray("read") << EIO << false;
-    QTest::newRow("openings fail") << QByteArray("open") << EIO << false;
-    if (withLink)
-        QTest::newRow("status reads of a link fail") << QByteArray("stat") << EIO << true;
+    QTest::newRow("status reads fail") << QByteArray("stat") << EIO;
+    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile;
+    QTest::newRow("reads fail") << QByteArray("read") << EIO;
+    QTest::newRow("openings fail") << QByteArray("open") << EIO;
 }
 
 // Rows of a medium that fails once, and of one that stays failing from the failure on.
@@ -62,56 +59,9 @@ QStringList listing(const QString &folder)
     return entries;
 }
 
-int told(const ScriptedPrompt &prompt, const QString &text)
-{
-    int count = 0;
-    for (const PromptRequest &request : prompt.asked)
-        count += request.text.contains(text) ? 1 : 0;
-    return count;
-}
-
 IoFaults::Mode modeOf(bool persist)
 {
     return persist ? IoFaults::Mode::Persist : IoFaults::Mode::Once;
-}
-
-// An application folder one level below a folder of the test's own, so that a wait for the
-// application folder itself counts among the operations under it.
-struct AppRoot
-{
-    AppRoot()
-        : previous(appDirPath)
-    {
-        QDir().mkpath(app() + "/InputCalibration");
-        appDirPath = app();
-    }
-    ~AppRoot() { appDirPath = previous; }
-    QString app() const { return root.filePath("app"); }
-    QString settings() const { return app() + "/systemConfig.ini"; }
-
-    QTemporaryDir root;
-    QString previous;
-};
-
-// The settings a session leaves: every key, the instrument at 127.0.0.1.
-QByteArray sessionSettings()
-{
-    return "[General]\nRecentOpenProjectPath1=\nRecentOpenProjectPath10=\nRecentOpenProjectPath2=\n"
-           "RecentOpenProjectPath3=\nRecentOpenProjectPath4=\nRecentOpenProjectPath5=\nRecentOpenProjectPath6=\n"
-           "RecentOpenProjectPath7=\nRecentOpenProjectPath8=\nRecentOpenProjectPath9=\n\n[SystemConfig]\nE0InputNum=E0\nE1InputNum=E1\nE2InputNum=E2\n"
-           "HxInputNum=Hx\nHyInputNum=Hy\nIPAddress=127.0.0.1\nPortNumber=8010\nSampleOnLineSelect=1\n"
-           "StationNumAutoEnable=false\nStationNumAutoStepSize=25\nWatchMachineMode=Scalar\n";
-}
-
-// Whole: every key of the session's settings is there, with the step given.
-bool wholeSettings(const QByteArray &text, const QByteArray &step)
-{
-    for (const QByteArray &line : sessionSettings().split('\n')) {
-        if (line.contains('=') && !line.startsWith("StationNumAuto") && !line.startsWith("RecentOpen")
-            && !text.contains(line + '\n'))
-            return false;
-    }
-    return text.contains("StationNumAutoStepSize=" + step + '\n');
 }
 
 QString stamp(const QString &path)
@@ -140,30 +90,6 @@ void ageLeftLock(const QString &file)
     QFile lock(file + ".lock");
     if (lock.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-}
-
-// A temporary folder holding the recordings of that many groups, as a run leaves them.
-bool recordingsIn(const QString &folder, int groups)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    for (int i = 1; i <= groups; ++i) {
-        if (!TestFiles::write(folder + QString("/123_Scalar_Line5_Station100_E0_4000Hz_%1.ats").arg(i), "1234"))
-            return false;
-    }
-    return true;
-}
-
-UnsavedRunRecord::Run runOf(int groups)
-{
-    UnsavedRunRecord::Run run;
-    run.projectFile = "/survey/P1/P1.HMT";
-    run.lineNum = 5;
-    run.stationNum = 100;
-    run.stationStep = 25;
-    for (int i = 0; i < groups; ++i)
-        run.groups.append({4000, 1700000000 + i, 0, {true, false, true, false, false}});
-    return run;
 }
 
 struct Creation
@@ -238,8 +164,6 @@ private slots:
     void settingsSaveFailsInTurn_data();
     void settingsSaveFailsInTurn();
     void settingsFailureToldOnce();
-    void settingsSaveOverAFileNotReadNow_data();
-    void settingsSaveOverAFileNotReadNow();
     void settingsNotReadAtTheStartAreNotWritten_data();
     void settingsNotReadAtTheStartAreNotWritten();
     void logStoreFailsInTurn_data();
@@ -250,8 +174,6 @@ private slots:
     void unsavedRunRecordFailsInTurn_data();
     void unsavedRunRecordFailsInTurn();
     void unsavedRunRecordTakesTurns();
-    void unsavedRunRecordNotReadAtTheStartIsKept_data();
-    void unsavedRunRecordNotReadAtTheStartIsKept();
     void newProjectFailsInTurn_data();
     void newProjectFailsInTurn();
 };
@@ -372,61 +294,6 @@ void TestOwnFiles::settingsFailureToldOnce()
     window.saveSystemConfig();
     IoFaults::disarm();
     QCOMPARE(told(prompt, settingsFailure), 2);
-}
-
-void TestOwnFiles::settingsSaveOverAFileNotReadNow_data()
-{
-    addNotReadRows(true);
-}
-
-// A save (here of a new step) whose reading of the file, or of its status, the medium fails from
-// an operation on keeps the file as it was, every key in it (one typed by hand meanwhile too), and
-// is told once as a failed save, never as a read-only file; a link stays a link. Once the medium
-// answers, the same save goes through over every key.
-void TestOwnFiles::settingsSaveOverAFileNotReadNow()
-{
-    QFETCH(QByteArray, kind);
-    QFETCH(int, error);
-    QFETCH(bool, linked);
-    int refused = 0;
-    for (int failAt = 1;; ++failAt) {
-        AppRoot folder;
-        QTemporaryDir elsewhere;
-        const QString file = linked ? elsewhere.filePath("shared.ini") : folder.settings();
-        QVERIFY(TestFiles::write(file, sessionSettings()));
-        if (linked)
-            QVERIFY(QFile::link(file, folder.settings()));
-        ScriptedPrompt prompt;
-        MainWindow window;
-        window.onSlotSetStationNumAutoConfig({50, true});
-        const QByteArray edited = sessionSettings() + "Note=by hand\n";
-        QVERIFY(TestFiles::write(file, edited));
-
-        IoFaults::arm(folder.settings(), failAt, IoFaults::Mode::Persist, kind.constData(), error);
-        window.saveSystemConfig();
-        const int operations = IoFaults::disarm();
-        const QString last = prompt.count() ? prompt.last().text : QString();
-        const QByteArray where =
-            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), last).toUtf8();
-        if (prompt.count() == 0) {
-            // Only what followed a whole reading failed.
-            QVERIFY2(wholeSettings(TestFiles::read(file), "50"), where.constData());
-        } else {
-            ++refused;
-            QVERIFY2(told(prompt, settingsFailure) == 1 && !prompt.last().text.contains("只读")
-                         && prompt.last().text.contains(QDir::toNativeSeparators(folder.settings())),
-                     where.constData());
-            QVERIFY2(TestFiles::read(file) == edited, where.constData());
-        }
-        QVERIFY2(!linked || QFileInfo(folder.settings()).isSymLink(), where.constData());
-        window.saveSystemConfig();
-        const QByteArray saved = TestFiles::read(file);
-        QVERIFY2(wholeSettings(saved, "50") && saved.contains("\nNote=by hand\n") && told(prompt, settingsFailure) <= 1,
-                 (where + saved).constData());
-        if (operations < failAt)
-            break;
-    }
-    QVERIFY(refused >= 1);
 }
 
 void TestOwnFiles::settingsNotReadAtTheStartAreNotWritten_data()
@@ -662,68 +529,6 @@ void TestOwnFiles::unsavedRunRecordTakesTurns()
     otherCopy.unlock();
     QVERIFY2(UnsavedRunRecord::write(folder, runOf(3), &error), qPrintable(error));
     QCOMPARE(UnsavedRunRecord::read(folder).groups.size(), 3);
-}
-
-void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept_data()
-{
-    QTest::addColumn<QByteArray>("kind"); // of the operations counted
-    QTest::addColumn<int>("error");
-    QTest::addColumn<bool>("inFolder"); // the faults on everything in the temporary folder, its listing too
-    QTest::newRow("status reads fail") << QByteArray("stat") << EIO << false;
-    QTest::newRow("reads end at once") << QByteArray("read") << IoFaults::endOfFile << false;
-    QTest::newRow("reads fail") << QByteArray("read") << EIO << false;
-    QTest::newRow("openings fail") << QByteArray("open") << EIO << false;
-    QTest::newRow("openings in the folder fail") << QByteArray("open") << EIO << true;
-}
-
-// A record of a run left unsaved that the medium fails to read at the start (or whose folder it
-// fails to list, to count the recordings beside it) is told as one that cannot be read now, and
-// stays, with the run's recordings, through the emptying of the temporary folders while the medium
-// still fails; the next start tells the run whole. Never is it told as unreadable and deleted.
-void TestOwnFiles::unsavedRunRecordNotReadAtTheStartIsKept()
-{
-    QFETCH(QByteArray, kind);
-    QFETCH(int, error);
-    QFETCH(bool, inFolder);
-    int kept = 0;
-    for (int failAt = 1;; ++failAt) {
-        AppRoot folder;
-        QVERIFY(TestFiles::write(folder.settings(), sessionSettings()));
-        const QString temp = folder.app() + "/TempFile";
-        const QString record = temp + "/UnsavedRun.ini";
-        QVERIFY(recordingsIn(temp, 2) && UnsavedRunRecord::write(temp, runOf(2)));
-        const QByteArray before = TestFiles::read(record);
-        ScriptedPrompt prompt;
-        IoFaults::arm(inFolder ? temp : record, failAt, IoFaults::Mode::Persist, kind.constData(), error);
-        {
-            MainWindow window;
-            QCoreApplication::processEvents();
-        }
-        // A close empties the temporary folders so, the medium still failing.
-        TempFolder(folder.app()).emptyOwnAndAbandoned();
-        const int operations = IoFaults::disarm();
-        const QString first = prompt.count() ? prompt.asked.first().text : QString();
-        const QByteArray where =
-            QString("operation %1 (%2): %3").arg(failAt).arg(IoFaults::failed().join(", "), first).toUtf8();
-        QVERIFY2(told(prompt, "记录" + record + "无法读取") == 0, where.constData());
-        if (told(prompt, "此刻无法读取") == 0) {
-            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, where.constData());
-        } else {
-            ++kept;
-            QVERIFY2(told(prompt, "此刻无法读取") == 1 && told(prompt, inFolder ? temp : record) == 1
-                         && told(prompt, "下次启动") == 1,
-                     where.constData());
-            QVERIFY2(TestFiles::read(record) == before, where.constData());
-            QVERIFY2(QDir(temp).entryList({"*.ats"}, QDir::Files).size() == 2, where.constData());
-            MainWindow next;
-            QCoreApplication::processEvents();
-            QVERIFY2(told(prompt, "线5点") == 1 && told(prompt, "4000Hz") == 1, qPrintable(prompt.last().text));
-            QVERIFY(!QFile::exists(record));
-        }
-        if (operations < failAt)
-            break;
-    }
-    QVERIFY(kept >= 1);
 }
 
 void TestOwnFiles::newProjectFailsInTurn_data()

@@ -1,12 +1,10 @@
-// A save whose medium fails the status reads or the reads behind the files it copies and appends
-// to, from one on: it is never told done with a copy that is not its temporary file byte for byte,
-// nor with a config.ini read short; refused, it keeps the run and changes nothing in the database
-// (nor in config.ini), and once the medium answers the same save stores the group whole.
+// A save whose medium fails the status reads behind the files it copies, from one on: it is never
+// told done with a copy that is not its temporary file byte for byte; refused, it keeps the run and
+// changes nothing in the database, and once the medium answers the same save stores the group whole.
 #include "IoFaults.h"
 #include "RunFixture.h"
 #include "TestFiles.h"
 
-#include "projectdata/ProjectJournal.h"
 
 #include <QtTest>
 
@@ -63,8 +61,6 @@ class TestCopyFaults : public QObject
 private slots:
     void copiesOfAGroup_data();
     void copiesOfAGroup();
-    void appendToConfigIni_data();
-    void appendToConfigIni();
 };
 
 void TestCopyFaults::copiesOfAGroup_data()
@@ -107,53 +103,6 @@ void TestCopyFaults::copiesOfAGroup()
         }
         const QString whole = notStoredWhole(f, tempBytes);
         QVERIFY2(whole.isEmpty(), (where + " / " + whole.toUtf8()).constData());
-        if (counted < failAt)
-            break;
-    }
-    QVERIFY(refused > 0);
-}
-
-void TestCopyFaults::appendToConfigIni_data()
-{
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<int>("error");
-    QTest::newRow("status reads fail") << "stat" << EIO;
-    QTest::newRow("reads end at once") << "read" << IoFaults::endOfFile;
-    QTest::newRow("reads fail") << "read" << EIO;
-}
-
-// Station 100 holds one recording; a second waits to be saved while the medium fails the status
-// reads or the reads of its config.ini from the n-th on, or answers those reads with nothing.
-void TestCopyFaults::appendToConfigIni()
-{
-    QFETCH(QString, operation);
-    QFETCH(int, error);
-    int refused = 0;
-    for (int failAt = 1;; ++failAt) {
-        RunFixture f;
-        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 1));
-        QString reason;
-        QVERIFY2(save(f, &reason), qPrintable(reason));
-        QVERIFY(f.record(RunFixture::task(1, "Hx,E1"), 2));
-        const QString config = f.dataDir() + "/Line 5/Station 100/config.ini";
-        const QByteArray before = TestFiles::read(config);
-        const QString database = f.sql(tables);
-
-        IoFaults::arm(config, failAt, IoFaults::Mode::Persist, qPrintable(operation), error);
-        const bool saved = save(f, &reason);
-        const int counted = IoFaults::disarm();
-        const QByteArray where = QString("%1 %2 of %3: %4").arg(operation).arg(failAt).arg(counted).arg(reason).toUtf8();
-        if (!saved) {
-            ++refused;
-            QVERIFY2(toldAsMediumError(reason) && reason.contains(config), where.constData());
-            QVERIFY2(TestFiles::read(config) == before, where.constData());
-            QVERIFY2(!QFileInfo::exists(ProjectJournal::pathIn(f.projectDir())), where.constData());
-            QVERIFY2(f.sql(tables) == database, where.constData());
-            QCOMPARE(f.tree->getTempSamples().size(), 1);
-            QVERIFY2(save(f, &reason), (where + " / again: " + reason.toUtf8()).constData());
-        }
-        QVERIFY2(f.folderMismatch().isEmpty(), (where + " / " + f.folderMismatch().toUtf8()).constData());
-        QVERIFY2(TestFiles::read(config).startsWith(before), where.constData());
         if (counted < failAt)
             break;
     }

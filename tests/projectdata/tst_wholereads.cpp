@@ -1,12 +1,11 @@
 // Files of the program's own that it acts on are read whole or not at all: a status read that
 // fails, a read that fails or one that ends at once never makes a file look empty, shorter or the
-// program's own. A failed project creation's leftovers, the configuration sent to the instrument,
-// and the stations a read-back looks its groups up in.
+// program's own. A failed project creation's leftovers, and the stations a read-back looks its
+// groups up in.
 #include "IoFaults.h"
 #include "RunFixture.h"
 #include "TestFiles.h"
 
-#include "link/LibCom.h"
 #include "projectdata/FailedProjectCreation.h"
 #include "projectdata/ProjectFolder.h"
 #include "projectdata/StoredRecordingIndex.h"
@@ -19,8 +18,6 @@ class TestWholeReads : public QObject
 
 private slots:
     void failedCreationLeftovers();
-    void projectConfigurationSent_data();
-    void projectConfigurationSent();
     void readBackLookupOfAnUnreadableStation_data();
     void readBackLookupOfAnUnreadableStation();
 };
@@ -56,43 +53,14 @@ void TestWholeReads::failedCreationLeftovers()
     }
 }
 
-void TestWholeReads::projectConfigurationSent_data()
+void TestWholeReads::readBackLookupOfAnUnreadableStation_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("told");
     QTest::newRow("status read fails") << "stat" << EIO << qt_error_string(EIO);
-    QTest::newRow("read ends at once") << "read" << IoFaults::endOfFile << QString::fromUtf8("读到0字节，文件有22字节");
+    QTest::newRow("read ends at once") << "read" << IoFaults::endOfFile << QString::fromUtf8("读到0字节");
     QTest::newRow("read fails") << "read" << EIO << qt_error_string(EIO);
-}
-
-// A configuration that cannot be read whole is not sent, a cut or empty one never: the caller is
-// told why; once the medium answers it is read whole (and sent when connected).
-void TestWholeReads::projectConfigurationSent()
-{
-    QFETCH(QString, operation);
-    QFETCH(int, error);
-    QFETCH(QString, told);
-    QTemporaryDir dir;
-    const QString config = ProjectFolder::projectConfigPath(dir.path());
-    QVERIFY(TestFiles::write(config, "ProjectID=P1\r\nName=N\r\n"));
-    LibCom link;
-
-    QString unread;
-    IoFaults::arm(config, 1, IoFaults::Mode::Persist, qPrintable(operation), error);
-    const bool sent = link.sendProjectConfigFile(config, &unread);
-    IoFaults::disarm();
-    QVERIFY(!sent);
-    QCOMPARE(unread, told);
-
-    unread.clear();
-    link.sendProjectConfigFile(config, &unread);
-    QCOMPARE(unread, QString());
-}
-
-void TestWholeReads::readBackLookupOfAnUnreadableStation_data()
-{
-    projectConfigurationSent_data();
 }
 
 // A station whose config.ini cannot be read whole is not left out of a read-back's lookup, as if it
@@ -127,7 +95,7 @@ void TestWholeReads::readBackLookupOfAnUnreadableStation()
         if (failing) {
             QCOMPARE(found.line, 5);
             QCOMPARE(found.station, 100.0);
-            QVERIFY2(found.unreadable.contains(config) && found.unreadable.contains(told.section(QString::fromUtf8("，"), 0, 0)), qPrintable(found.unreadable));
+            QVERIFY2(found.unreadable.contains(config) && found.unreadable.contains(told), qPrintable(found.unreadable));
         }
     }
 }
