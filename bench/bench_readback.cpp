@@ -8,6 +8,7 @@
 // thread of its own, so that the window's thread carries only the window.
 
 #include "E2eFixture.h"
+#include "NoticeLog.h"
 #include "ProjectBuilder.h"
 #include "ScriptedPrompt.h"
 #include "WhenShown.h"
@@ -20,7 +21,6 @@
 #include "link/LibCom.h"
 #include "mainwindow/MainWindow.h"
 #include "projectdata/DataModel_Index.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/AMTSimulator.h"
 #include "tools/simulator/SimChannelData.h"
@@ -237,8 +237,8 @@ public:
         appDirPath = appDir.path();
         MainWindow::setApplicationDirOverride(appDir.path());
         window = std::make_unique<MainWindow>();
-        // Every notice of a read-back stays queued, to be counted at its end.
-        window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+        // Every notice of a read-back is logged, to be counted at its end.
+        noticeLog.attach(window.get());
         window->setTimerIntervals(8000, 20000);
         window->openProject(projectPath);
         auto *com = window->findChild<LibCom *>();
@@ -258,9 +258,7 @@ public:
     // took. The stalls count from the choice too, not the dialog's first showing.
     double readBack(int line)
     {
-        auto *snackbar = window->findChild<QtMaterialSnackbar *>();
-        while (!snackbar->messages().isEmpty())
-            snackbar->dequeue();
+        noticeLog.clear();
         QElapsedTimer clock;
         actWhenShown<Dialog_ExportData>(window.get(), [this, line, &clock](Dialog_ExportData *dialog) {
             auto *lines = dialog->findChild<QComboBox *>("comboBox_SelectLine");
@@ -274,7 +272,7 @@ public:
         });
         window->onSlotExportDataAction();
         const bool done = E2eFixture::waitUntil(
-            [&] { return snackbar->messages().contains("数据导出成功！") || prompt.count() > 0; }, 3600 * 1000);
+            [&] { return noticeLog.notices().contains("数据导出成功！") || prompt.count() > 0; }, 3600 * 1000);
         ticks.stop();
         if (prompt.count() > 0)
             std::fprintf(stderr, "bench_readback: %s\n", qPrintable(prompt.last().text));
@@ -286,7 +284,7 @@ public:
     // The stations the last read-back found held whole.
     int heldStations() const
     {
-        return window->findChild<QtMaterialSnackbar *>()->messages().filter("无新增数据").size();
+        return noticeLog.notices().filter("无新增数据").size();
     }
 
 private:
@@ -294,6 +292,7 @@ private:
     InstrumentThread instrument;
     QTemporaryDir appDir;
     std::unique_ptr<MainWindow> window;
+    NoticeLog noticeLog;
     QTimer ticks;
     QElapsedTimer sinceTick;
     qint64 longest = 0;

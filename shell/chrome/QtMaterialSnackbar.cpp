@@ -180,6 +180,7 @@ void QtMaterialSnackbar::addMessage(const QString &message)
 {
     if (repostFromOtherThread(this, [this, message] { addMessage(message); }))
         return;
+    emit messageGiven(message);
     Q_D(QtMaterialSnackbar);
     if (!d->messages.isEmpty() && d->messages.last() == message)
         return;
@@ -193,6 +194,7 @@ void QtMaterialSnackbar::addInstantMessage(const QString &message)
 {
     if (repostFromOtherThread(this, [this, message] { addInstantMessage(message); }))
         return;
+    emit messageGiven(message);
     Q_D(QtMaterialSnackbar);
     if (d->messages.isEmpty())
         d->messages.append(message);

@@ -49,6 +49,10 @@ public slots:
     void addInstantMessage(const QString &message);
     void dequeue();
 
+signals:
+    // Every message given, on the widget's thread, also one the queue drops as a repeat.
+    void messageGiven(const QString &message);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,7 +1,6 @@
 #include "ConnectedWindow.h"
 
 #include "link/LibCom.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QSignalSpy>
 
@@ -13,6 +12,7 @@ bool ConnectedWindow::setUp()
         return false;
     MainWindow::setApplicationDirOverride(fixture.appDir());
     window = std::make_unique<MainWindow>();
+    noticeLog.attach(window.get());
     com = window->findChild<LibCom *>();
     QSignalSpy up(com, &LibCom::AMTMachineNetWorkConnected);
     com->openControlCom({QStringLiteral("127.0.0.1"), fixture.basePort()});
@@ -21,17 +21,6 @@ bool ConnectedWindow::setUp()
         return false;
     window->refreshNetworkState();
     return true;
-}
-
-QStringList ConnectedWindow::notices() const
-{
-    return window->findChild<QtMaterialSnackbar *>()->messages();
-}
-
-void ConnectedWindow::clearNotices()
-{
-    while (!notices().isEmpty())
-        window->findChild<QtMaterialSnackbar *>()->dequeue();
 }
 
 int ConnectedWindow::sentCount(uint32_t id)

@@ -2,6 +2,7 @@
 #define CONNECTEDWINDOW_H
 
 #include "E2eFixture.h"
+#include "NoticeLog.h"
 #include "WhenShown.h"
 
 #include "mainwindow/MainWindow.h"
@@ -22,11 +23,12 @@ struct ConnectedWindow
     // The base port the window's settings name, when not the simulator's; the control
     // connection goes to the simulator all the same.
     quint16 settingsPort = 0;
+    NoticeLog noticeLog;
 
     bool setUp();
-    // The snackbar's notices on show or waiting.
-    QStringList notices() const;
-    void clearNotices();
+    // Every notice the window gave since setUp or the last clearNotices().
+    QStringList notices() const { return noticeLog.notices(); }
+    void clearNotices() { noticeLog.clear(); }
     // How often the simulator received the command.
     int sentCount(uint32_t id);
 };

@@ -5,7 +5,6 @@
 
 #include "common/Global_Constants.h"
 #include "link/LibCom.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 #include "mainwindow/MainWindow.h"
 #include "tools/simulator/AMTSimulator.h"
 #include "tools/simulator/SimFault.h"
@@ -151,7 +150,7 @@ bool FaultBench::setUp(const QString &projectId, const QString &mode, bool onlin
     MainWindow::setApplicationDirOverride(fixture.appDir());
     projectPath = e2e::makeProjectWithId(fixture.appDir(), projectId);
     window = std::make_unique<MainWindow>();
-    window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
+    noticeLog.attach(window.get());
     window->onSlotTasksSettingSureClicked({e2e::task(4000, 1, 1), e2e::task(1000, 1, 1), e2e::task(500, 1, 1)});
     if (!e2e::connectWithProject(*window, projectPath, 300))
         return false;
@@ -167,11 +166,6 @@ bool FaultBench::setUp(const QString &projectId, const QString &mode, bool onlin
 QString FaultBench::stationDir(int line, double station) const
 {
     return QFileInfo(projectPath).absolutePath() + QString("/data/Line %1/Station %2").arg(line).arg(station);
-}
-
-QStringList FaultBench::notices() const
-{
-    return window->findChild<QtMaterialSnackbar *>()->messages();
 }
 
 QStringList FaultBench::boxesSince(int count) const

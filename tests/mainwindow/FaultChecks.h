@@ -2,6 +2,7 @@
 #define FAULTCHECKS_H
 
 #include "E2eFixture.h"
+#include "NoticeLog.h"
 
 #include <QList>
 #include <QMap>
@@ -51,8 +52,8 @@ bool busyDialogShown();
 bool addFault(AMTSimulator &sim, const QString &rule, QString *error);
 
 // The window over the simulator in the vector mode (each recording whole at its station), with
-// byte-exact blocks, a project whose ID the instrument's storage uses, fast timers, and notices
-// that stay queued so that none is missed.
+// byte-exact blocks, a project whose ID the instrument's storage uses, fast timers, and a log of
+// its notices.
 struct FaultBench
 {
     static constexpr int stallMs = 1000;
@@ -60,12 +61,14 @@ struct FaultBench
     E2eFixture fixture;
     QString projectPath;
     std::unique_ptr<MainWindow> window;
+    NoticeLog noticeLog;
 
     ~FaultBench();
     // mode: the observation mode of the system configuration; online: the stored online choice.
     bool setUp(const QString &projectId, const QString &mode = QStringLiteral("Vector"), bool online = true);
     QString stationDir(int line, double station) const;
-    QStringList notices() const;
+    // Every notice the window gave since setUp.
+    QStringList notices() const { return noticeLog.notices(); }
     // Boxes since the given count, as their texts.
     QStringList boxesSince(int count) const;
     // Enters the line and station and clicks start; false when the start raised a box.

@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "NoticeLog.h"
 
 #include "common/AMTMessageIds.h"
 #include "common/MachineStatus.h"
@@ -7,7 +8,6 @@
 #include "mainwindow/DataComRetry.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RunStateRules.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -102,6 +102,7 @@ void TestE2eFieldDay::runAndEnd(MainWindow &window, const Station &station)
 void TestE2eFieldDay::stationsOneAfterAnotherThenReadBack()
 {
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.onSlotTasksSettingSureClicked({task(1000, groupSeconds, 40)});
     QVERIFY(connectWithProject(window, projectPath, statusPollIntervalMs));
     window.setTimerIntervals(statusPollIntervalMs, DataComRetry::intervalMs);
@@ -127,11 +128,10 @@ void TestE2eFieldDay::stationsOneAfterAnotherThenReadBack()
 
     // The instrument holds the day's saved stations (the discarded one it dropped); the project
     // holds every group already, so the read-back of the line asks for each and adds nothing.
-    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
     chooseInExportDialog(&window, QString::number(line));
     button(window, "tbtnExportData")->click();
-    QVERIFY2(E2eFixture::waitUntil([&] { return snackbar->messages().contains("数据导出成功！"); }, 60000),
-             qPrintable(fixture->promptTexts().join(" | ") + " / " + snackbar->messages().join(" | ")));
+    QVERIFY2(E2eFixture::waitUntil([&] { return noticeLog.notices().contains("数据导出成功！"); }, 60000),
+             qPrintable(fixture->promptTexts().join(" | ") + " / " + noticeLog.notices().join(" | ")));
     QCOMPARE(received(AMT_CMD_EXPORT_DATA), 2);
     QCOMPARE(databaseStations(projectPath), saved);
     QCOMPARE(fixture->promptTexts(), QStringList({discardQuestion}));

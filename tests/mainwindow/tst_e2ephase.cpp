@@ -1,13 +1,13 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
 #include "IoFaults.h"
+#include "NoticeLog.h"
 
 #include "common/AMTMessageIds.h"
 #include "link/LibCom.h"
 #include "mainwindow/MainWindow.h"
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/ImpedanceCalculator.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -268,6 +268,7 @@ void TestE2ePhase::repeatedRepliesAreIgnored()
     QFETCH(QString, fault);
     addFault(fault);
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 1), task(500, 1, 1)});
     QVERIFY(connectWithProject(window, projectPath));
     start(window);
@@ -276,7 +277,7 @@ void TestE2ePhase::repeatedRepliesAreIgnored()
     QCOMPARE(received(AMT_CMD_TRANSFORM_DATA), 3);
     QCOMPARE(received(AMT_CMD_SAMPLE_START), 3);
     QCOMPARE(boxesSinceStart(), QStringList());
-    QCOMPARE(window.findChild<QtMaterialSnackbar *>()->messages().filter("不完整"), QStringList());
+    QCOMPARE(noticeLog.notices().filter("不完整"), QStringList());
 }
 
 // The instrument's wait for the data connections that comes when no transfer was asked for
@@ -377,6 +378,7 @@ void TestE2ePhase::stopCrossingTheTransfer()
     fixture->simulator().settings().byteExactSamples = true;
     QSignalSpy endNotices(&fixture->simulator(), &AMTSimulator::endNoticeReceived);
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 1)});
     QVERIFY(connectWithProject(window, projectPath));
     QSignalSpy stopped(&window, &MainWindow::samplStoped);
@@ -408,10 +410,11 @@ void TestE2ePhase::stopCrossingTheTransfer()
     QTRY_VERIFY(filesUnder(tempDir, "*.ats").isEmpty());
 
     fixture->simulator().faults().clear();
+    noticeLog.clear();
     start(window, "tbtnStartSample", 4, 41);
     QVERIFY2(waitForSaveChoice(window), qPrintable(fixture->promptTexts().join(" | ")));
     QCOMPARE(tempRates(window), QList<int>({4000, 1000}));
-    QCOMPARE(window.findChild<QtMaterialSnackbar *>()->messages().filter("不完整"), QStringList());
+    QCOMPARE(noticeLog.notices().filter("不完整"), QStringList());
     QCOMPARE(boxesSinceStart(), QStringList());
 }
 

@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "NoticeLog.h"
 
 #include "common/AMTMessageIds.h"
 #include "common/Clock.h"
@@ -8,7 +9,6 @@
 #include "projectdata/DataModel_Index.h"
 #include "projectdata/Data_Project.h"
 #include "projectdata/ProjectFolder.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -247,6 +247,7 @@ void TestE2eRun::onlineRunSavesTheInstrumentsSamples()
 void TestE2eRun::onlineRunShowsTheHalfSpace()
 {
     MainWindow window;
+    NoticeLog noticeLog(&window);
     auto *tree = window.findChild<DataModel_Index *>();
     QVERIFY(tree);
     QSignalSpy curves(tree, &DataModel_Index::showProcessData);
@@ -263,7 +264,7 @@ void TestE2eRun::onlineRunShowsTheHalfSpace()
     const QList<QVariant> last = curves.last();
     for (int channel = 0; channel < 2; ++channel) {
         const auto curve = last.at(channel).value<QVector<OneFreqImpedance>>();
-        QVERIFY2(!curve.isEmpty(), qPrintable(window.findChild<QtMaterialSnackbar *>()->messages().join(" | ")));
+        QVERIFY2(!curve.isEmpty(), qPrintable(noticeLog.notices().join(" | ")));
         for (const OneFreqImpedance &point : curve) {
             const QString where = QString("E%1 %2 Hz: rho %3 phase %4 coherence %5")
                                       .arg(channel)
@@ -301,8 +302,7 @@ void TestE2eRun::deadChannelLeavesTheOthersTheirCurves()
     QFETCH(QStringList, curves);
     fixture->simulator().settings().flatChannels = flat;
     MainWindow window;
-    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
-    snackbar->setAutoHideDuration(600000); // every notice stays queued
+    NoticeLog noticeLog(&window);
     auto *tree = window.findChild<DataModel_Index *>();
     QSignalSpy shown(tree, &DataModel_Index::showProcessData);
     CtrlParam scalar = task(4000, 20, 40);
@@ -316,8 +316,8 @@ void TestE2eRun::deadChannelLeavesTheOthersTheirCurves()
     QVERIFY(!shown.isEmpty());
     for (int e = 0; e < 3; ++e)
         QCOMPARE(!shown.last().at(e).value<QVector<OneFreqImpedance>>().isEmpty(), curves.at(e).endsWith('0'));
-    QVERIFY2(snackbar->messages().contains(notice), qPrintable(snackbar->messages().join(" | ")));
-    QVERIFY(!snackbar->messages().contains(QString::fromUtf8("当前采样率阻抗图计算失败")));
+    QVERIFY2(noticeLog.notices().contains(notice), qPrintable(noticeLog.notices().join(" | ")));
+    QVERIFY(!noticeLog.notices().contains(QString::fromUtf8("当前采样率阻抗图计算失败")));
 
     button(window, "tbtnSave")->click();
     QTRY_VERIFY(!button(window, "tbtnStartSample")->isHidden());
@@ -462,6 +462,7 @@ void TestE2eRun::failedSaveKeepsTheRun()
 void TestE2eRun::saveWithoutTempFilesLeavesTheGroupsOnTheInstrument()
 {
     MainWindow window;
+    NoticeLog noticeLog(&window);
     runToSaveChoice(window);
     if (QTest::currentTestFailed())
         return;
@@ -479,10 +480,9 @@ void TestE2eRun::saveWithoutTempFilesLeavesTheGroupsOnTheInstrument()
     QVERIFY(fixture->simulator().journal().received(AMT_CMD_UNSAVE_DATA).isEmpty());
     QCOMPARE(databaseStations(projectPath), QStringList());
 
-    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
     readBack(window, "8", "9");
-    QVERIFY2(E2eFixture::waitUntil([&] { return snackbar->messages().contains("数据导出成功！"); }, 20000),
-             qPrintable(fixture->promptTexts().join(" | ") + " / " + snackbar->messages().join(" | ")));
+    QVERIFY2(E2eFixture::waitUntil([&] { return noticeLog.notices().contains("数据导出成功！"); }, 20000),
+             qPrintable(fixture->promptTexts().join(" | ") + " / " + noticeLog.notices().join(" | ")));
     QCOMPARE(databaseStations(projectPath).size(), 2);
 }
 
@@ -511,6 +511,7 @@ void TestE2eRun::groupCutShortIsDropped()
             Clock::set(QDateTime::fromSecsSinceEpoch(Clock::currentSecsSinceEpoch() + 3600, Qt::UTC));
     });
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 2, 40), task(500, 2, 1)});
     QVERIFY(connectWithProject(window));
     runStation(window, 6, 30);
@@ -519,7 +520,7 @@ void TestE2eRun::groupCutShortIsDropped()
     QCOMPARE(fixture->simulator().journal().received(AMT_CMD_TRANSFORM_DATA).size(), 3);
     auto *tree = window.findChild<DataModel_Index *>();
     QCOMPARE(tree->getTempSamples().size(), 2);
-    QVERIFY(window.findChild<QtMaterialSnackbar *>()->messages().contains("第2组数据传输不完整，已丢弃"));
+    QVERIFY(noticeLog.notices().contains("第2组数据传输不完整，已丢弃"));
     QCOMPARE(fixture->promptTexts().mid(boxesAtStart), QStringList());
     // Stepping back from the newest group shows the one received before it.
     QSignalSpy series(tree, &DataModel_Index::showTimeSeries);
@@ -544,10 +545,9 @@ void TestE2eRun::groupCutShortIsDropped()
     QCOMPARE(rowStartTime(rows.at(0)).secsTo(rowStartTime(rows.at(1))), qint64(2 * 3600));
     QVERIFY(filesUnder(fixture->appDir() + "/TempFile", "*.ats").isEmpty());
 
-    auto *snackbar = window.findChild<QtMaterialSnackbar *>();
     readBack(window, "6", "30");
-    QVERIFY2(E2eFixture::waitUntil([&] { return snackbar->messages().contains("数据导出成功！"); }, 20000),
-             qPrintable(fixture->promptTexts().join(" | ") + " / " + snackbar->messages().join(" | ")));
+    QVERIFY2(E2eFixture::waitUntil([&] { return noticeLog.notices().contains("数据导出成功！"); }, 20000),
+             qPrintable(fixture->promptTexts().join(" | ") + " / " + noticeLog.notices().join(" | ")));
     QCOMPARE(fixture->promptTexts().mid(boxesAtStart), QStringList());
     QCOMPARE(databaseStations(projectPath),
              QStringList({"6 30 3: 1 4000, 2 500, 3 1000", "6 55 3: 1 4000, 2 500, 3 1000"}));

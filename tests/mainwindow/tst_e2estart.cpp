@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "NoticeLog.h"
 #include "ReadOnlyMount.h"
 
 #include "common/AMTMessageIds.h"
@@ -8,7 +9,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RunStateRules.h"
 #include "tools/simulator/SimFault.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -118,7 +118,6 @@ private:
     // has then reached the instrument.
     bool waitForReports(MainWindow &window, int count = 3);
     int received(uint32_t id) { return fixture->simulator().journal().received(id).size(); }
-    QStringList notices(MainWindow &window);
 
     std::unique_ptr<E2eFixture> fixture;
     QString projectPath;
@@ -180,11 +179,6 @@ bool TestE2eStart::connectForStations(MainWindow &window)
         return false;
     setLineStation(window, "9", "100");
     return true;
-}
-
-QStringList TestE2eStart::notices(MainWindow &window)
-{
-    return window.findChild<QtMaterialSnackbar *>()->messages();
 }
 
 // The instrument ignores the first two configurations; the idle reports resend it until it
@@ -415,6 +409,7 @@ void TestE2eStart::offlineRunEndsAfterItsFirstGroup()
 {
     storeOfflineRuns();
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.onSlotTasksSettingSureClicked({task(4000, 1, 1), task(1000, 1, 40)});
     window.onSlotSetStationNumAutoConfig({10, true});
     QVERIFY(connectWithProject(window, projectPath, pollMs));
@@ -423,7 +418,7 @@ void TestE2eStart::offlineRunEndsAfterItsFirstGroup()
     QSignalSpy over(&window, &MainWindow::offlineSampleOver);
     button(window, "tbtnStartSample")->click();
     QVERIFY(started.wait(10000));
-    QVERIFY(notices(window).contains("线6点60数据采集命令下发！"));
+    QVERIFY(noticeLog.notices().contains("线6点60数据采集命令下发！"));
     QVERIFY(over.count() == 1 || over.wait(10000));
 
     QCOMPARE(fixture->promptTexts(), QStringList({"仪器离线采集结束！"}));
@@ -556,6 +551,7 @@ void TestE2eStart::overWaterRepetitionSaysWhenItEnds()
     QVERIFY(storeOverWaterRuns());
     AMTSimulator &sim = fixture->simulator();
     MainWindow window;
+    NoticeLog noticeLog(&window);
     QVERIFY(connectForStations(window));
     connect(&sim, &AMTSimulator::commandHandled, this, [&](uint32_t id) {
         if (id == AMT_CMD_SAMPLE_START)
@@ -565,7 +561,7 @@ void TestE2eStart::overWaterRepetitionSaysWhenItEnds()
     QVERIFY(E2eFixture::waitUntil([&] { return !button(window, "tbtnStopSample")->isHidden(); }, 20000));
     QVERIFY(E2eFixture::waitUntil([&] { return !button(window, "tbtnStartSample")->isHidden(); }, 20000));
     QCOMPARE(fixture->promptTexts(), QStringList({"仪器正在忙碌中，请稍后再开始采集！"}));
-    QVERIFY(notices(window).contains("水上连续采集已停止"));
+    QVERIFY(noticeLog.notices().contains("水上连续采集已停止"));
 }
 
 // A group end that no run waits for requests no transfer and leaves the status poll running.

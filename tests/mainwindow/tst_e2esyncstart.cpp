@@ -1,5 +1,6 @@
 #include "E2eFixture.h"
 #include "E2eSteps.h"
+#include "NoticeLog.h"
 
 #include "common/AMTMessageIds.h"
 #include "common/Clock.h"
@@ -7,7 +8,6 @@
 #include "dialogs/Dialog_SampleTask.h"
 #include "mainwindow/Form_StatusBar.h"
 #include "mainwindow/MainWindow.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -273,6 +273,7 @@ void TestE2eSyncStart::heldStartRunsWhenDue()
 {
     fixture->simulator().settings().sampleMs = 60000; // the run stays on while it is looked at
     MainWindow window;
+    NoticeLog noticeLog(&window);
     const QDateTime pcNow(QDate(2024, 5, 6), QTime(10, 0, 20));
     QVERIFY(connectAt(window, pcNow, -3600));
     CtrlParam planned = threeMinutes();
@@ -285,7 +286,7 @@ void TestE2eSyncStart::heldStartRunsWhenDue()
     Clock::set(pcNow.addSecs(120));
     QVERIFY(offlineStart.wait(10000));
     QVERIFY(!button(window, "tbtnStopSample")->isHidden());
-    QVERIFY(window.findChild<QtMaterialSnackbar *>()->messages().contains("线8点80数据采集命令下发！"));
+    QVERIFY(noticeLog.notices().contains("线8点80数据采集命令下发！"));
     QCOMPARE(fixture->promptTexts(), QStringList());
 }
 

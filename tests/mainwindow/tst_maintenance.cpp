@@ -6,7 +6,6 @@
 #include "link/LibCom.h"
 #include "mainwindow/DeveloperPassword.h"
 #include "mainwindow/MainWindow.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "AppFolder.h"
 #include "IoFaults.h"
+#include "NoticeLog.h"
 #include "ProjectBuilder.h"
 #include "ScriptedPrompt.h"
 #include "TreeClicks.h"
@@ -11,7 +12,6 @@
 #include "projectdata/Data_ProcessData.h"
 #include "projectdata/Data_SampleData.h"
 #include "projectdata/Data_Station.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "views/Form_ProcessDataGraph.h"
 #include "views/PlotMatrix.h"
@@ -63,11 +63,6 @@ QStringList listed(const MainWindow &window)
     for (int row = 0; row < list->count(); ++row)
         paths << list->item(row)->text();
     return paths;
-}
-
-QStringList notices(const MainWindow &window)
-{
-    return window.findChild<QtMaterialSnackbar *>()->messages();
 }
 
 // The apparent resistivities the impedance view draws, in drawing order.
@@ -148,6 +143,7 @@ void TestProjects::openPutsTheProjectFirstAndKeepsTen()
     for (int i = 0; i < 11; ++i)
         paths << makeProject(folder->path(), QStringLiteral("p%1").arg(i));
     MainWindow window;
+    NoticeLog noticeLog(&window);
     QSignalSpy opened(&window, &MainWindow::projOpened);
     for (const QString &path : paths) {
         window.openProject(path);
@@ -164,7 +160,7 @@ void TestProjects::openPutsTheProjectFirstAndKeepsTen()
     expected.removeOne(paths.at(4));
     expected.prepend(paths.at(4));
     QCOMPARE(listed(window), expected);
-    QVERIFY(notices(window).contains(paths.at(4) + "\n工程已经打开！"));
+    QVERIFY(noticeLog.notices().contains(paths.at(4) + "\n工程已经打开！"));
 }
 
 // The new-project dialog prepares the folders; the window creates the database in them.
@@ -196,6 +192,7 @@ void TestProjects::missingRecentFileLeavesTheList()
     const QString path = makeProject(folder->path(), "gone");
     QSettings(folder->settingsFile(), QSettings::IniFormat).setValue("RecentOpenProjectPath1", path);
     MainWindow window;
+    NoticeLog noticeLog(&window);
     QSignalSpy opened(&window, &MainWindow::projOpened);
     QCOMPARE(listed(window), QStringList{path});
     QVERIFY(QFile::remove(path));
@@ -203,7 +200,7 @@ void TestProjects::missingRecentFileLeavesTheList()
     auto *list = window.findChild<QListWidget *>("recentProjectList");
     emit list->itemClicked(list->item(0));
     QCOMPARE(listed(window), QStringList());
-    QCOMPARE(notices(window), QStringList{"此工程路径不存在，请核实路径或打开其他工程！"});
+    QCOMPARE(noticeLog.notices(), QStringList{"此工程路径不存在，请核实路径或打开其他工程！"});
     QCOMPARE(opened.count(), 0);
 }
 
@@ -212,6 +209,7 @@ void TestProjects::doubleClickOpensOnce()
     const QString path = makeProject(folder->path(), "twice");
     QSettings(folder->settingsFile(), QSettings::IniFormat).setValue("RecentOpenProjectPath1", path);
     MainWindow window;
+    NoticeLog noticeLog(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QTabBar *>("tabBar")->setCurrentIndex(0);
@@ -223,7 +221,7 @@ void TestProjects::doubleClickOpensOnce()
     // A delivery the list still made once the project is open.
     emit list->itemDoubleClicked(list->item(0));
     QCOMPARE(opened.count(), 1);
-    QVERIFY(notices(window).contains("工程已经打开,请关闭当前工程再操作！"));
+    QVERIFY(noticeLog.notices().contains("工程已经打开,请关闭当前工程再操作！"));
     QCOMPARE(listed(window), QStringList{path});
 }
 

@@ -7,7 +7,6 @@
 #include "dialogs/Dialog_ExportData.h"
 #include "link/LibCom.h"
 #include "projectdata/DataModel_Index.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 #include "store/LibHORM.h"
 #include "tools/simulator/SimChannelData.h"
 
@@ -1020,7 +1019,6 @@ private slots:
         QString error;
         QVERIFY2(sim.faults().load(QString("msg=EXPORT_DATA on=data1 nth=%1 fault=reset arg=1000,%2").arg(cutBlock).arg(downMs), &error),
                  qPrintable(error));
-        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
         storeThreeRates(sim);
         for (int station : {200, 300})
             sim.storage().add(storedGroup(3, station, 1700000000 + station, vectorMode));
@@ -1146,7 +1144,6 @@ private slots:
         ProjectWindow w;
         QVERIFY2(w.setUp(), qPrintable(w.fixture.error()));
         w.window->setTimerIntervals(200, 20000);
-        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
         storeHeldStations(w.fixture.simulator().storage());
         // Line 3 with its station 10 is in the tree once the second station is asked for.
         const auto changeTree = [&] {
@@ -1218,7 +1215,6 @@ private slots:
         w.window->setTimerIntervals(200, 20000);
         w.window->setTransferStallInterval(1000);
         w.window->setSilentLinkInterval(1500);
-        w.window->findChild<QtMaterialSnackbar *>()->setAutoHideDuration(24 * 3600 * 1000);
         QObject guard;
         connect(&sim, &AMTSimulator::endNoticeReceived, &guard, [&sim] {
             QString error;

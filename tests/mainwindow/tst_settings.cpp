@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "NoticeLog.h"
 #include "ScriptedPrompt.h"
 
 #include "common/Global_Constants.h"
@@ -8,7 +9,6 @@
 #include "mainwindow/Form_SystemInfo.h"
 #include "mainwindow/IniFile.h"
 #include "mainwindow/MainWindow.h"
-#include "shell/chrome/QtMaterialSnackbar.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -675,11 +675,11 @@ void TestSettings::anotherModeDropsTheCustomTasks()
     AppFolder folder;
     storeTask(*std::make_unique<QSettings>(folder.settingsFile(), QSettings::IniFormat), 1, 250);
     MainWindow window;
+    NoticeLog noticeLog(&window);
     QCOMPARE(taskDialog()->getTaskList().size(), 1);
     window.findChild<Form_SystemInfo *>()->setWatchMachineType(1);
     QVERIFY(taskDialog()->getTaskList().isEmpty());
-    QCOMPARE(window.findChild<QtMaterialSnackbar *>()->messages(),
-             QStringList{QStringLiteral("自定义采集任务列表已经删除！")});
+    QCOMPARE(noticeLog.notices(), QStringList{QStringLiteral("自定义采集任务列表已经删除！")});
     window.saveSystemConfig();
     QSettings file(folder.settingsFile(), QSettings::IniFormat);
     QCOMPARE(file.value("SystemConfig/WatchMachineMode").toString(), QStringLiteral("Vector"));

@@ -22,12 +22,15 @@ public:
     }
 };
 
-// An 800 x 600 white window with a snackbar over it that records each message as it comes fully up.
+// An 800 x 600 white window with a snackbar over it that records each message as it comes fully up,
+// and each message given with the thread it was told on.
 struct Screen
 {
     QWidget window;
     SnackbarProbe *snackbar;
     QStringList shown;
+    QStringList given;
+    QList<QThread *> givenOn;
 
     Screen()
     {
@@ -39,6 +42,10 @@ struct Screen
         window.resize(800, 600);
         window.show();
         QObject::connect(snackbar->state(1), &QState::propertiesAssigned, [this] { shown << snackbar->queue().first(); });
+        QObject::connect(snackbar, &QtMaterialSnackbar::messageGiven, [this](const QString &message) {
+            given << message;
+            givenOn << QThread::currentThread();
+        });
     }
 
     bool isIdle() const { return snackbar->queue().isEmpty() && snackbar->offset() == 1.0; }
@@ -92,6 +99,8 @@ void TestSnackbar::lastEntryDuplicateDropped()
     screen.snackbar->addMessage("B");
     screen.snackbar->addMessage("A");
     QCOMPARE(screen.snackbar->queue(), (QStringList{"A", "B", "A"}));
+    // Each message given is told, the dropped repeats too.
+    QCOMPARE(screen.given, (QStringList{"A", "A", "A", "B", "A"}));
 }
 
 void TestSnackbar::messageShownAgainAfterLeaving()
@@ -117,6 +126,7 @@ void TestSnackbar::instantMessageGoesNext()
     screen.snackbar->setAutoHideDuration(50);
     screen.snackbar->addInstantMessage("M");
     QCOMPARE(screen.snackbar->queue(), (QStringList{"A", "M", "B"}));
+    QCOMPARE(screen.given, (QStringList{"A", "B", "M"}));
     QTRY_VERIFY(screen.isIdle());
     QCOMPARE(screen.shown, (QStringList{"A", "M", "B"}));
 }
@@ -256,6 +266,8 @@ void TestSnackbar::messagesFromWorkerThread()
     QTRY_VERIFY(!screen.shown.isEmpty() && screen.isIdle());
     QCOMPARE(screen.shown, QStringList{"采样完成"});
     QCOMPARE(raisedOn, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(screen.given, (QStringList{"线1点2数据采集命令下发！", "采样完成"}));
+    QCOMPARE(screen.givenOn, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
 }
 
 QTEST_MAIN(TestSnackbar)
