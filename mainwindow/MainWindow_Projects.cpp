@@ -1,6 +1,7 @@
 // Opening, creating and closing projects, the recent-projects list, and closing the program.
 #include "mainwindow/MainWindow.h"
 
+#include "common/FileStatus.h"
 #include "common/Global_Variables.h"
 #include "dialogs/Dialog_NewProject.h"
 #include "link/LibCom.h"
@@ -130,7 +131,14 @@ void MainWindow::onRecentProjectsListClicked(QListWidgetItem *item)
     if (!item)
         return;
     const QString path = item->text();
-    if (QFileInfo::exists(path)) {
+    // Only a project that is not there leaves the list: one on a medium that fails stays.
+    const FileStatus status = FileStatus::of(path);
+    if (status.failed()) {
+        snackbar->addMessage(tr("工程文件%1此刻无法读取，请等介质恢复正常后再打开！")
+                                 .arg(status.failure(QDir::toNativeSeparators(path))));
+        return;
+    }
+    if (!status.missing()) {
         openProject(path);
         return;
     }

@@ -1,6 +1,7 @@
 // The settings file "systemConfig.ini" and the option slots of the system configuration page.
 #include "mainwindow/MainWindow.h"
 
+#include "common/FileStatus.h"
 #include "common/Global_Constants.h"
 #include "common/Global_Variables.h"
 #include "dialogs/Dialog_InputsSetting.h"
@@ -20,7 +21,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -36,9 +36,14 @@ QString systemKey(const char *name)
     return QStringLiteral("SystemConfig/") + QLatin1String(name);
 }
 
-bool isExistingFile(const QString &path)
+// A project file there, or one whose status read failed (a stick or share that does not answer
+// now): only a path known to name no file leaves the recent projects.
+bool mayBeProjectFile(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    if (path.isEmpty())
+        return false;
+    const FileStatus status = FileStatus::of(path);
+    return status.isFile() || status.failed();
 }
 
 struct InputKey
@@ -90,7 +95,7 @@ void MainWindow::loadRecentProjects()
     recentProjects.clear();
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
         const QString path = settings.value(recentKey(slot)).toString();
-        if (!settings.contains(recentKey(slot)) || !isExistingFile(path) || recentProjects.contains(path)) {
+        if (!settings.contains(recentKey(slot)) || !mayBeProjectFile(path) || recentProjects.contains(path)) {
             settings.setValue(recentKey(slot), QString());
             continue;
         }
@@ -221,8 +226,8 @@ void MainWindow::saveRecentProjects()
     for (int slot = 1; slot <= maxRecentProjects; ++slot) {
         if (slot <= recentProjects.size()) {
             const QString path = recentProjects.at(slot - 1);
-            settings.setValue(recentKey(slot), isExistingFile(path) ? path : QString());
-        } else if (!isExistingFile(settings.value(recentKey(slot)).toString())) {
+            settings.setValue(recentKey(slot), mayBeProjectFile(path) ? path : QString());
+        } else if (!mayBeProjectFile(settings.value(recentKey(slot)).toString())) {
             settings.setValue(recentKey(slot), QString());
         }
     }

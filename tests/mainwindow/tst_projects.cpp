@@ -106,6 +106,7 @@ private slots:
     void openPutsTheProjectFirstAndKeepsTen();
     void newProjectIsCreatedAndOpened();
     void missingRecentFileLeavesTheList();
+    void recentFileNotReadNowStays();
     void doubleClickOpensOnce();
     void titleNamesOnlyTheOpenProject();
     void unopenableFileIsDroppedAndReported_data();
@@ -202,6 +203,32 @@ void TestProjects::missingRecentFileLeavesTheList()
     QCOMPARE(listed(window), QStringList());
     QCOMPARE(noticeLog.notices(), QStringList{"此工程路径不存在，请核实路径或打开其他工程！"});
     QCOMPARE(opened.count(), 0);
+}
+
+// A recent project whose file the medium fails to look at (at the start, at a click, at a save)
+// stays in the list and in the settings: the click says it cannot be read now, with the error; once
+// the medium answers, the click opens it.
+void TestProjects::recentFileNotReadNowStays()
+{
+    const QString path = makeProject(folder->path(), "share");
+    QSettings(folder->settingsFile(), QSettings::IniFormat).setValue("RecentOpenProjectPath1", path);
+    IoFaults::arm(path, 1, IoFaults::Mode::Persist, "stat");
+    MainWindow window;
+    NoticeLog noticeLog(&window);
+    QSignalSpy opened(&window, &MainWindow::projOpened);
+    auto *list = window.findChild<QListWidget *>("recentProjectList");
+    emit list->itemClicked(list->item(0));
+    window.saveSystemConfig();
+    IoFaults::disarm();
+    QCOMPARE(listed(window), QStringList{path});
+    QCOMPARE(QSettings(folder->settingsFile(), QSettings::IniFormat).value("RecentOpenProjectPath1").toString(), path);
+    QCOMPARE(noticeLog.notices().size(), 1);
+    QVERIFY2(noticeLog.notices().first().contains("此刻无法读取") && noticeLog.notices().first().contains(qt_error_string(EIO)),
+             qPrintable(noticeLog.notices().first()));
+    QCOMPARE(opened.count(), 0);
+
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(opened.count(), 1);
 }
 
 void TestProjects::doubleClickOpensOnce()
