@@ -1,6 +1,7 @@
 #include "common/WholeFileWriter.h"
 
 #include "common/DiskSync.h"
+#include "common/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,10 +54,15 @@ bool WholeFileWriter::open()
 {
     if (step != Step::Unopened)
         return outOfOrder();
+    // The new file takes the permissions of the file it replaces, which a status read that failed
+    // leaves unknown.
+    const FileStatus earlier = FileStatus::of(target);
+    if (earlier.failed())
+        return fail(qt_error_string(earlier.error()));
     if (!openNewFile())
         return false;
     step = Step::Writing;
-    if (QFileInfo::exists(target))
+    if (!earlier.missing())
         file.setPermissions(QFileInfo(target).permissions());
     return true;
 }

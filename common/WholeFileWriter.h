@@ -26,7 +26,8 @@ public:
     WholeFileWriter(const WholeFileWriter &) = delete;
     WholeFileWriter &operator=(const WholeFileWriter &) = delete;
 
-    // Makes the new file, with the permissions of the file it is to replace.
+    // Makes the new file, with the permissions of the file it is to replace (false when a status
+    // read of that file fails).
     bool open();
     bool write(const char *data, qint64 length);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }

@@ -30,6 +30,7 @@ private slots:
     void everyOperationFailsInTurn_data();
     void everyOperationFailsInTurn();
     void newFileTakesOnlyAFreeName();
+    void permissionsOfTheFileReplaced();
 };
 
 void TestWholeFileWriter::everyOperationFailsInTurn_data()
@@ -103,6 +104,29 @@ void TestWholeFileWriter::newFileTakesOnlyAFreeName()
     QCOMPARE(contents(path), QByteArray("new log"));
     QCOMPARE(contents(dir.filePath("aside.txt")), QByteArray("earlier"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"aside.txt", "syslog.txt"}));
+}
+
+// The new file takes the permissions of the one it replaces; while a status read of that one fails
+// they are not known, and nothing is written.
+void TestWholeFileWriter::permissionsOfTheFileReplaced()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("record.ini");
+    QVERIFY(writeFile(path, "earlier"));
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(path, own));
+    IoFaults::arm(path, 1, IoFaults::Mode::Persist, "stat");
+    QString error;
+    const bool written = WholeFileWriter::writeWhole(path, "new", &error);
+    IoFaults::disarm();
+    QVERIFY(!written);
+    QCOMPARE(error, qt_error_string(EIO));
+    QCOMPARE(contents(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.ini"});
+
+    QVERIFY(WholeFileWriter::writeWhole(path, "new", &error));
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), own);
 }
 
 QTEST_MAIN(TestWholeFileWriter)

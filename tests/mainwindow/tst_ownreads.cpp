@@ -77,6 +77,8 @@ public:
         return {saved, error};
     }
     QByteArray state() const override { return TestFiles::read(file()) + QFile::symLinkTarget(settings()).toUtf8(); }
+    // A refused write gives the reason alone: the window names the file.
+    bool namesFile(const QString &) const override { return true; }
     QString notWhole() const override
     {
         const QByteArray now = TestFiles::read(file());
