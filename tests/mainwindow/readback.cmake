@@ -1,6 +1,7 @@
+# Its two longest tests, each half a minute at the instrument's pace, are entries of their own,
+# which ctest runs beside the rest.
 amt_add_test(mainwindow_readback SOURCES tst_readback.cpp
-             LIBS mainwindow_e2esteps e2esupport mainwindow link projectdata_testsupport iofaults)
+             LIBS mainwindow_e2esteps e2esupport mainwindow link projectdata_testsupport iofaults
+             PARTS dead_ends:deadEndsEndTheReadBack network_reset:networkResetLosesOnlyItsGroup)
 set_target_properties(mainwindow_readback PROPERTIES ENABLE_EXPORTS ON)
-set_property(TEST mainwindow_readback APPEND PROPERTY LABELS e2e)
-# One of the longest end-to-end tests, over a minute: started among the first.
-set_tests_properties(mainwindow_readback PROPERTIES COST 80)
+set_property(TEST ${mainwindow_readback_TESTS} APPEND PROPERTY LABELS e2e)

@@ -1,5 +1,6 @@
 #include "RunFixture.h"
 
+#include "MemoryTempDir.h"
 #include "ProjectBuilder.h"
 #include "StoreTestSupport.h"
 #include "TestFiles.h"
@@ -38,7 +39,8 @@ ImpedanceCalculator::Result FakeCalculator::calculate(const Input &input) const
 }
 
 RunFixture::RunFixture()
-    : root(dir.path())
+    : dir(memoryTempDirTemplate())
+    , root(dir.path())
 {
     QDir().mkpath(projectDir());
     {

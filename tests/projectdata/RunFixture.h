@@ -30,7 +30,8 @@ private:
     mutable QSemaphore gate;
 };
 
-// A project "P1" in a temporary folder, opened into a tree whose application folder is there too.
+// A project "P1" in a temporary folder (in memory where the machine can), opened into a tree whose
+// application folder is there too.
 class RunFixture
 {
 public:

@@ -1,0 +1,25 @@
+# cmake -DPROGRAM=<test program> -DEXCEPT=<function>,... -P OtherTestFunctions.cmake
+# Runs the Qt Test program with every test function it has but those in EXCEPT: the last entry of a
+# test split into parts, so that each function runs in one entry, also one added later. A name in
+# EXCEPT that the program does not have fails the entry, as does a program that fails.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${PROGRAM} -functions OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -functions ended with ${listed}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" signatures "${listing}")
+string(REPLACE "()" "" functions "${signatures}")
+string(REPLACE "," ";" except "${EXCEPT}")
+foreach(name IN LISTS except)
+  if(NOT name IN_LIST functions)
+    message(FATAL_ERROR "${PROGRAM} has no test function ${name}")
+  endif()
+endforeach()
+list(REMOVE_ITEM functions ${except})
+if(NOT functions)
+  message(FATAL_ERROR "every test function of ${PROGRAM} is in a part of its own: this entry runs none")
+endif()
+execute_process(COMMAND ${PROGRAM} ${functions} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} ended with ${result}")
+endif()
