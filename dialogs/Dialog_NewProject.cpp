@@ -123,9 +123,6 @@ QString Dialog_NewProject::checkFields() const
     return QString();
 }
 
-// What shows that the folder already belongs to a project, whatever its database is called (a
-// dated copy, a name in other letters from a medium that ignores case): its database, its
-// "projectConfig.ini" or its "data" folder. Empty when it holds none of them.
 // What a status read finds at the names the new project takes: a listing of the folder says
 // nothing when it fails, a status read that fails says so. The first one there, or, with
 // unreadable naming it and the system's error, none when one could not be read.
@@ -146,6 +143,9 @@ QString Dialog_NewProject::entryInTheWay(const QString &projectFolder, const QSt
     return there;
 }
 
+// What shows that the folder already belongs to a project, whatever its database is called (a
+// dated copy, a name in other letters from a medium that ignores case): its database, its
+// "projectConfig.ini" or its "data" folder. Empty when it holds none of them.
 QString Dialog_NewProject::projectIn(const QString &folder)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System

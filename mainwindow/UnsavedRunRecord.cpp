@@ -99,7 +99,7 @@ bool stationInRange(double station)
 bool isRecordingFile(const QString &folder, const dirent &entry, QString *failure)
 {
     const QString name = QFile::decodeName(entry.d_name);
-    if (!name.endsWith(QLatin1String(".ats")) || entry.d_type == DT_DIR)
+    if (!name.endsWith(QLatin1String(".ats"), Qt::CaseInsensitive) || entry.d_type == DT_DIR)
         return false;
     if (entry.d_type == DT_REG)
         return true;
