@@ -35,6 +35,16 @@ void touch(const QString &path)
     file.write("1 1 0\n");
 }
 
+// Types the new project's folder, name, site and operator.
+void fillFields(Dialog_NewProject &dialog, const QString &dir, const QString &name, const QString &site,
+                const QString &operatorName)
+{
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(dir);
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText(name);
+    dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText(site);
+    dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText(operatorName);
+}
+
 // Sends the window's close request the way the title bar's close button does.
 bool closeFromTitleBar(QWidget *dialog)
 {
@@ -163,10 +173,7 @@ void TestProjectSettings::newProjectRefusals()
     const QString base = outer.path() + "/base";
     QVERIFY(QDir().mkdir(base));
     Dialog_NewProject dialog;
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(dir.isEmpty() ? QString() : base + dir);
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText(name);
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText(site);
-    dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText(operatorName);
+    fillFields(dialog, dir.isEmpty() ? QString() : base + dir, name, site, operatorName);
     QSignalSpy created(&dialog, &Dialog_NewProject::sigalNewProject);
     dialog.show();
 
@@ -209,10 +216,7 @@ void TestProjectSettings::newProjectRefusesAFolderHoldingAProject()
     else
         touch(found);
     Dialog_NewProject dialog;
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(here.path() + "/again");
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText("P1");
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText("site");
-    dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText("op");
+    fillFields(dialog, here.path() + "/again", "P1", "site", "op");
     QSignalSpy created(&dialog, &Dialog_NewProject::sigalNewProject);
     dialog.show();
 
@@ -263,10 +267,7 @@ void TestProjectSettings::newProjectWhereTheMediumFails()
     QVERIFY(QDir().mkpath(folder));
     touch(folder + "/P1.HMT");
     Dialog_NewProject dialog;
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectDir")->setText(here.path());
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectName")->setText("P1");
-    dialog.findChild<QLineEdit *>("lineEdit_ProjectArea")->setText("site");
-    dialog.findChild<QLineEdit *>("lineEdit_OperatorName")->setText("op");
+    fillFields(dialog, here.path(), "P1", "site", "op");
     QSignalSpy created(&dialog, &Dialog_NewProject::sigalNewProject);
     dialog.show();
 
